@@ -1,0 +1,93 @@
+// The operating system as both programs see it.
+//
+// Each function here stands for the ANSI Win32 call of the same name, with
+// the arguments the programs pass and the result they look at; what a
+// program always passes the same way (a NULL, a zeroed record) is fixed
+// inside the function instead of being an argument.  platform/win32 makes
+// the real calls; platform/host simulates them for tests and terminal runs.
+// Nothing else in the programs touches the operating system, and nothing
+// here includes an operating system header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace os {
+
+// Window and kernel handles as plain integers; 0 is "no window".
+using Window = std::uintptr_t;
+using Handle = std::uintptr_t;
+constexpr Handle InvalidHandle = ~Handle(0);  // INVALID_HANDLE_VALUE
+
+// ---- Message boxes -------------------------------------------------------
+constexpr unsigned MbOk = 0x00000000;
+constexpr unsigned MbYesNo = 0x00000004;
+constexpr unsigned MbIconError = 0x00000010;
+constexpr unsigned MbIconQuestion = 0x00000020;
+constexpr unsigned MbIconWarning = 0x00000030;
+constexpr int IdOk = 1;
+constexpr int IdYes = 6;
+constexpr int IdNo = 7;
+
+// MessageBoxA(owner, text, caption, type).  Text and caption are passed as
+// NUL-terminated strings: a NUL byte inside ends them.
+int MessageBoxA(Window owner, const std::string& text,
+                const std::string& caption, unsigned type);
+
+// FindWindowA(className, NULL): the first top-level window of the class.
+Window FindWindowA(const char* className);
+
+// ---- Shell ---------------------------------------------------------------
+constexpr int SwShowNormal = 1;
+
+// ShellExecuteA(owner, NULL, file, NULL, NULL, show): the default action on
+// a file or address.  A result of 32 or less is a failure.
+std::intptr_t ShellExecuteA(Window owner, const std::string& file, int show);
+
+// ---- Time ----------------------------------------------------------------
+struct SystemTime {  // SYSTEMTIME
+  std::uint16_t wYear, wMonth, wDayOfWeek, wDay;
+  std::uint16_t wHour, wMinute, wSecond, wMilliseconds;
+};
+
+void GetLocalTime(SystemTime& time);
+
+// ---- Processes -----------------------------------------------------------
+constexpr std::uint32_t CreateNewConsole = 0x00000010;
+constexpr std::uint32_t NormalPriorityClass = 0x00000020;
+
+// CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, flags, NULL, NULL,
+// &startup, &info) with a STARTUPINFOA that is all zero but its size.  The
+// new process inherits environment and current directory; nothing waits for
+// it and its handles are closed at once.  True when a process was created.
+bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags);
+
+// GetModuleFileNameA(NULL, buffer, 255): the running program's own path as
+// it fits into 255 bytes with its terminating NUL.
+std::string GetModuleFileNameA();
+
+// GetCommandLineA(): the process command line as the process received it.
+std::string GetCommandLineA();
+
+// ---- Files ---------------------------------------------------------------
+constexpr std::uint32_t GenericRead = 0x80000000;
+constexpr std::uint32_t GenericWrite = 0x40000000;
+constexpr std::uint32_t FileShareRead = 0x00000001;
+constexpr std::uint32_t FileShareWrite = 0x00000002;
+constexpr std::uint32_t CreateAlways = 2;
+constexpr std::uint32_t OpenExisting = 3;
+constexpr std::uint32_t OpenAlways = 4;
+constexpr std::uint32_t FileAttributeNormal = 0x00000080;
+
+// CreateFileA(name, access, share, NULL, disposition, attributes, NULL).
+Handle CreateFileA(const std::string& name, std::uint32_t access,
+                   std::uint32_t share, std::uint32_t disposition,
+                   std::uint32_t attributes);
+
+// ReadFile(file, buffer, size, &read, NULL).  At the end of the file it
+// succeeds with read = 0.
+bool ReadFile(Handle file, void* buffer, std::uint32_t size, std::uint32_t& read);
+
+bool CloseHandle(Handle object);
+
+}  // namespace os
