@@ -12,7 +12,14 @@ BUILD_PACKAGES := cmake ninja-build g++ python3 libgtest-dev libbenchmark-dev \
 # how long `make fuzz` runs each fuzz target (`make test`: 20 seconds)
 FUZZ_SECONDS ?= 300
 
-.PHONY: all run test bench fuzz figures dist host host-asan fuzz-build windows packages wine clean
+# Where the runs under Wine happen: auto (this machine where its kernel starts
+# 32-bit programs, else the virtual machine), host or guest.  The scenarios
+# that set the clock always run in the virtual machine.
+E2E_CARRIER ?= auto
+export E2E_CARRIER
+
+.PHONY: all run test bench fuzz figures dist host host-asan fuzz-build windows packages wine \
+        guest-image clean
 
 all: host windows
 
@@ -23,6 +30,11 @@ packages:
 # programs under Wine that `ctest --preset windows` makes
 wine: packages
 	@scripts/ensure-wine.sh
+
+# The virtual machine's image (Debian with Wine), in build/guest; built
+# again only when scripts/guest-image.sh changes
+guest-image: packages
+	@scripts/guest-image.sh build/guest
 
 host: packages
 	@cmake --preset host >/dev/null
@@ -52,7 +64,7 @@ dist: windows
 	@cmake --build --preset windows --target dist
 	@wc -c dist/Orvola/* dist/orvola-2002-setup.exe
 
-test: host host-asan fuzz-build windows wine
+test: host host-asan fuzz-build windows wine guest-image
 	ctest --preset host
 	ctest --preset host-asan
 	ctest --preset fuzz -j2
@@ -67,8 +79,10 @@ bench: host
 
 # Under Wine: time to the first box, the viewer's against a program that
 # shows nothing but one box; sizes and imports of the Windows programs.
+# With E2E_CARRIER=guest (or auto on a machine without 32-bit programs) the
+# times come from the virtual machine, which builds its image first.
 figures: windows wine
-	@python3 tests/e2e/figures.py --build build/windows
+	@python3 tests/e2e/figures.py --build build/windows --carrier $(E2E_CARRIER)
 
 clean:
 	rm -rf build dist
