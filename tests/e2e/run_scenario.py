@@ -6,7 +6,13 @@ values afterwards.  The format of the scenario files is described in
 tests/e2e/README.md.
 
     run_scenario.py SCENARIO --session DIR --driver BOXDRIVER.EXE \\
-        --tables DIR --file NAME=PATH ...
+        --tables DIR --file NAME=PATH ... [--own-session [--local DIR2 --template DIR3]]
+
+With --own-session it starts the session in DIR itself, after the
+scenario's first clock setting, and ends it when the scenario is over.  A
+scenario that sets the clock ('clock') runs only in the virtual machine
+(guest.py), whose clock is the scenario's to set; the clock goes back to the
+true time at the end.
 """
 
 import argparse
@@ -16,6 +22,7 @@ import re
 import shutil
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -194,6 +201,8 @@ def parse(path):
             steps.append(("check", line, (what, negative, target, check[2])))
         elif k in ("folder", "in", "put", "file", "timeout", "restart"):
             steps.append((k, line, None))
+        elif k == "clock":
+            steps.append((k, line, parse_clock(line)))
         else:
             fail(line.where, "unknown line '%s'" % k)
     for kind, line, details in steps:
@@ -209,9 +218,109 @@ def parse(path):
                 fail(line.where, "a run lists the processes it ends with ('exit PROGRAM CODE')")
         if kind == "file" and not line.rest:
             fail(line.where, "write: file NAME")
+    # a clock set when a program starts belongs to the run that follows it
+    waiting = None
+    for kind, line, details in steps:
+        if kind == "run":
+            waiting = None
+        elif kind == "clock" and waiting:
+            fail(waiting.where, "no run follows this clock setting")
+        elif kind == "clock" and details[1]:
+            waiting = line
+    if waiting:
+        fail(waiting.where, "no run follows this clock setting")
         if kind == "check" and line.content and (details[0] == "link" or details[3]):
             fail(line.where, "'|' lines go with 'check file' or 'check folder' alone")
     return steps
+
+
+def parse_clock(line):
+    """clock YYYY-MM-DD HH:MM:SS[.FFF] +HHMM [when PROGRAM starts]: the
+    moment the clock is set to, as seconds since 1970 (the offset from UTC
+    keeps the hour of a change of summer time unambiguous), and the program
+    whose start during the next run sets it (None: at once)."""
+    text, _, program = line.rest.partition(" when ")
+    if program:
+        if not program.endswith(" starts") or not program[:-7].strip():
+            fail(line.where, "write: clock ... when PROGRAM starts")
+        program = program[:-7].strip()
+    for form in ("%Y-%m-%d %H:%M:%S %z", "%Y-%m-%d %H:%M:%S.%f %z"):
+        try:
+            return datetime.datetime.strptime(text, form).timestamp(), program or None
+        except ValueError:
+            pass
+    fail(line.where, "write: clock YYYY-MM-DD HH:MM:SS[.FFF] +HHMM [when PROGRAM starts] "
+                     "(the offset from UTC)")
+
+
+def local_text(moment):
+    """A moment as the guest's local time, with the zone's name."""
+    return time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(moment)) + \
+        (".%03d " % (round(moment * 1000) % 1000)) + time.strftime("%Z", time.localtime(moment))
+
+
+def in_guest():
+    return bool(os.environ.get("ORVOLA_GUEST"))
+
+
+class Clock:
+    """The guest's clock: set by the scenario, back to the true time when it
+    is over (the true time runs on meanwhile)."""
+
+    def __init__(self):
+        self.offset = None  # true time minus the monotonic clock, before the first setting
+
+    def set(self, moment, where, quiet=False):
+        if not in_guest():
+            fail(where, "'clock' sets the clock of the whole system: such a scenario runs "
+                        "only in the virtual machine (guest.py)")
+        if self.offset is None:
+            self.offset = time.time() - time.monotonic()
+        time.clock_settime(time.CLOCK_REALTIME, moment)
+        if not quiet:
+            print("%s: the clock is now %s" % (where, local_text(moment)), flush=True)
+
+    def when_started(self, moment, program, where):
+        """Sets the clock at the moment a process of `program` starts (the
+        guest's Wine processes are the guest's processes, found by their
+        command line); a thread watches until `done` is set.  Returns the
+        thread and a record of what it saw."""
+        if not in_guest():
+            self.set(moment, where)  # fails
+        record = {"program": program.lower().encode("cp1250")}
+        done = threading.Event()
+
+        def watch():
+            # a new process runs its parent's program until it loads its
+            # own: each is looked at again for a while
+            first_seen = {}
+            while not done.is_set():
+                now = time.monotonic()
+                for name in os.listdir("/proc"):
+                    if not name.isdigit() or now - first_seen.setdefault(name, now) > 3:
+                        continue
+                    try:
+                        with open("/proc/%s/cmdline" % name, "rb") as f:
+                            command = f.read().lower()
+                    except OSError:
+                        continue
+                    if record["program"] in command:
+                        record["started"] = time.monotonic()
+                        self.set(moment, where, quiet=True)
+                        record["set"] = time.monotonic()
+                        while os.path.exists("/proc/" + name) and not done.is_set():
+                            time.sleep(0.005)
+                        record["ended"] = time.monotonic()
+                        return
+                time.sleep(0.005)
+        thread = threading.Thread(target=watch, daemon=True)
+        thread.start()
+        return thread, done, record
+
+    def restore(self):
+        if self.offset is not None:
+            time.clock_settime(time.CLOCK_REALTIME, time.monotonic() + self.offset)
+            self.offset = None
 
 
 # ---- the prefix -----------------------------------------------------------
@@ -228,6 +337,8 @@ class Prefix:
         self.work = os.path.join(state["dir"], "work")
         self.log = os.path.join(state["dir"], "runs.log")
         self.system = state["system"]
+        self.clock = None
+        self.pending_clock = None  # (moment, program, where): set when the program starts
         os.makedirs(self.work, exist_ok=True)
 
     # -- paths
@@ -373,6 +484,13 @@ class Prefix:
             fail(line.where, "write: timeout SECONDS")
         self.timeout = int(line.rest)
 
+    def step_clock(self, line, details):
+        moment, program = details
+        if program:
+            self.pending_clock = (moment, program, line.where)
+        else:
+            self.clock.set(moment, line.where)
+
     def step_restart(self, line):
         # Windows' restart: among others, WININIT.INI is carried out
         wine_session.run_logged(["wineboot", "-r"], self.env, self.log, 300)
@@ -498,6 +616,11 @@ class Prefix:
         if os.path.exists(records_path):
             os.remove(records_path)
         limit = self.timeout * (len(run.boxes) + 2) + 30
+        watcher = None
+        if self.pending_clock:
+            moment, program, clock_where = self.pending_clock
+            self.pending_clock = None
+            watcher = self.clock.when_started(moment, program, clock_where)
         try:
             code = wine_session.run_logged(
                 ["wine", wine_session.unix_to_windows(self.driver), wine_session.unix_to_windows(
@@ -505,6 +628,18 @@ class Prefix:
                 self.env, self.log, limit, check=False)
         except subprocess.TimeoutExpired:
             fail(where, "the box driver did not end within %d s; see %s" % (limit, self.log))
+        finally:
+            if watcher:
+                watcher[1].set()
+                watcher[0].join()
+        if watcher:
+            record = watcher[2]
+            if "set" not in record:
+                fail(clock_where, "%s did not start during the run: the clock was not set"
+                     % program)
+            print("%s: the clock set to %s when %s started; it ran %.2f s after that" % (
+                clock_where, local_text(moment), program, record["ended"] - record["set"]),
+                flush=True)
         records = read_records(records_path) if os.path.exists(records_path) else []
         compare_run(where, expected, exits, records, code, self.log)
         print("%s: %s: %d boxes, processes %s" % (
@@ -631,6 +766,12 @@ def compare_run(where, expected, want_exits, records, driver_code, logfile):
         fail(where, "\n  ".join([""] + problems) + shown)
 
 
+def carrier_name():
+    if in_guest():
+        return "guest (Wine in the virtual machine, guest.py)"
+    return "host (Wine on this machine)"
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__,
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -640,20 +781,39 @@ def main():
     p.add_argument("--tables", required=True, help="folder of the daily_text_table_YEAR.bin")
     p.add_argument("--file", action="append", default=[], metavar="NAME=PATH",
                    help="a built file that 'put NAME' copies")
+    p.add_argument("--own-session", action="store_true",
+                   help="start the session in --session and end it afterwards")
+    p.add_argument("--local", help="with --own-session: the folder of the prefix")
+    p.add_argument("--template", help="with --own-session: copy the prefix made there")
     args = p.parse_args()
     files = dict(item.split("=", 1) for item in args.file)
     began = time.monotonic()
+    print("%s: carrier %s" % (os.path.basename(args.scenario), carrier_name()), flush=True)
+    clock = Clock()
+    started = False
     try:
         steps = parse(args.scenario)
+        # the clock settings before anything else come before the session
+        while args.own_session and steps and steps[0][0] == "clock" and not steps[0][2][1]:
+            kind, line, (moment, _) = steps.pop(0)
+            clock.set(moment, line.where)
+        if args.own_session:
+            started = True
+            wine_session.start(args.session, args.driver, None, args.local, args.template)
         prefix = Prefix(wine_session.load(args.session), args.driver, args.tables, files)
+        prefix.clock = clock
         for kind, line, details in steps:
-            if kind in ("run", "check"):
+            if kind in ("run", "check", "clock"):
                 getattr(prefix, "step_" + kind)(line, details)
             else:
                 getattr(prefix, "step_" + kind)(line)
-    except (ScenarioError, wine_session.SessionError) as e:
+    except (ScenarioError, wine_session.SessionError, subprocess.TimeoutExpired) as e:
         print("FAILED %s" % e, file=sys.stderr)
         return 1
+    finally:
+        if started:
+            wine_session.stop(args.session)
+        clock.restore()
     print("%s: passed in %.1f s" % (os.path.basename(args.scenario), time.monotonic() - began))
     return 0
 

@@ -3,13 +3,18 @@
 (Xvfb on a display number it picks itself), a fresh Wine prefix in Czech
 (ANSI code page 1250) and a wineserver that stays up while the runs last.
 
-    wine_session.py start --dir DIR --driver BOXDRIVER.EXE
+    wine_session.py start --dir DIR --driver BOXDRIVER.EXE [--local DIR2 --template DIR3]
     wine_session.py stop --dir DIR
 
 `start` writes DIR/session.json, which the scenario runner reads; `stop`
 ends everything `start` started.  A watcher started by `start` does the same
 when the process that called `start` (ctest) goes away without calling
-`stop`.  Nothing of the caller's display or Wine is used."""
+`stop`.  Nothing of the caller's display or Wine is used.
+
+The prefix and Wine's home are in DIR, or in DIR2 with --local (in the
+virtual machine: on its own disk, not on the shared folder, which is slow).
+With --template the prefix is a copy of one made before with the same
+settings (the virtual machine's image holds one) instead of a new one."""
 
 import argparse
 import json
@@ -46,7 +51,7 @@ def wine_environment(state):
     env.update({
         # Wine links the user's folders to those of the Unix home and keeps
         # caches there: a home of the session's own leaves the caller's alone
-        "HOME": os.path.join(state["dir"], "home"),
+        "HOME": state.get("home") or os.path.join(state["dir"], "home"),
         "LANG": LOCALE,
         "DISPLAY": ":%d" % state["display"],
         "WINEPREFIX": state["prefix"],
@@ -85,6 +90,41 @@ def run_logged(command, env, logfile, timeout, check=True):
         raise SessionError("%s failed with exit code %d; see %s"
                            % (" ".join(command), result.returncode, logfile))
     return result.returncode
+
+
+def runs_32bit_programs():
+    """Wine runs 32-bit programs; some kernels start none (the virtual
+    machine carries the runs there, see guest.py)."""
+    import guest
+    if os.environ.get("ORVOLA_GUEST") or guest.runs_32bit():
+        return
+    raise SessionError("this machine's kernel starts no 32-bit program, so Wine cannot run "
+                       "here; E2E_CARRIER=auto (the default) or guest runs the scenarios in "
+                       "the virtual machine")
+
+
+def copy_template(template, local):
+    """The prefix and home of the template, as if made at `local`: the
+    absolute links Wine made in them (the user's folders) are made to point
+    into the copy."""
+    with open(os.path.join(template, "origin"), encoding="utf-8") as f:
+        origin = f.read().strip()
+    for name in ("prefix", "home"):
+        try:
+            shutil.copytree(os.path.join(template, name), os.path.join(local, name),
+                            symlinks=True)
+        except shutil.Error as e:
+            source, target, why = e.args[0][0]
+            raise SessionError("cannot copy the template prefix (%d files failed; the first, "
+                               "%s: %s)" % (len(e.args[0]), target, why))
+    for top, dirs, files in os.walk(local):
+        for name in dirs + files:
+            path = os.path.join(top, name)
+            if os.path.islink(path):
+                target = os.readlink(path)
+                if target == origin or target.startswith(origin + "/"):
+                    os.remove(path)
+                    os.symlink(local + target[len(origin):], path)
 
 
 def check_tools():
@@ -143,8 +183,9 @@ def describe(state, driver, logfile):
     return system
 
 
-def start(directory, driver, parent):
+def start(directory, driver, parent, local=None, template=None):
     began = time.monotonic()
+    runs_32bit_programs()
     check_tools()
     os.makedirs(directory, exist_ok=True)
     if os.path.exists(os.path.join(directory, STATE)):
@@ -154,20 +195,28 @@ def start(directory, driver, parent):
     open(logfile, "wb").close()
 
     xvfb, display = start_display(directory)
-    state = {"dir": os.path.abspath(directory), "prefix": os.path.join(
-        os.path.abspath(directory), "prefix"), "display": display, "xvfb": xvfb}
+    place = os.path.abspath(local or directory)
+    state = {"dir": os.path.abspath(directory), "prefix": os.path.join(place, "prefix"),
+             "home": os.path.join(place, "home"), "display": display, "xvfb": xvfb}
+    if local:
+        state["local"] = place  # `stop` removes it: the guest's disk holds few copies
     # written at once, so that `stop` finds Xvfb whatever fails next
     save(state)
     log("display :%d (Xvfb %d)" % (display, xvfb))
 
     # a fresh prefix for every run: nothing of an earlier run stays in it
     shutil.rmtree(state["prefix"], ignore_errors=True)
-    shutil.rmtree(os.path.join(state["dir"], "home"), ignore_errors=True)
-    os.makedirs(state["prefix"])
-    os.makedirs(os.path.join(state["dir"], "home"))
+    shutil.rmtree(state["home"], ignore_errors=True)
     env = wine_environment(state)
-    run_logged(["wineserver", "-p"], env, logfile, 60)  # stays up until `stop`
-    run_logged(["wineboot", "-i"], env, logfile, 300)
+    if template:
+        os.makedirs(place, exist_ok=True)
+        copy_template(template, place)
+        run_logged(["wineserver", "-p"], env, logfile, 60)  # stays up until `stop`
+    else:
+        os.makedirs(state["prefix"])
+        os.makedirs(state["home"])
+        run_logged(["wineserver", "-p"], env, logfile, 60)  # stays up until `stop`
+        run_logged(["wineboot", "-i"], env, logfile, 300)
     run_logged(["wine", "reg", "add", X11_DRIVER_KEY, "/v", "Managed", "/d", "N", "/f"],
                env, logfile, 60)
     # Wine's desktop process ends a while after the last window has gone,
@@ -252,6 +301,8 @@ def stop(directory):
             log("wineserver did not end in time")
     end_process(state.get("holder"), "--hold", wait=2)
     end_process(state.get("xvfb"), "Xvfb")
+    if state.get("local"):
+        shutil.rmtree(state["local"], ignore_errors=True)
     os.remove(path)
     watcher = state.get("watcher")
     if watcher and watcher != os.getpid():
@@ -277,6 +328,8 @@ def main():
     p.add_argument("--driver", help="boxdriver.exe (start)")
     p.add_argument("--keep", action="store_true",
                    help="start: keep the session when the caller ends (until `stop`)")
+    p.add_argument("--local", help="start: the folder of the prefix and Wine's home (default: --dir)")
+    p.add_argument("--template", help="start: copy the prefix made in this folder")
     p.add_argument("--parent", type=int, help=argparse.SUPPRESS)
     args = p.parse_args()
     try:
@@ -284,7 +337,8 @@ def main():
             if not args.driver:
                 p.error("start needs --driver")
             try:
-                start(args.dir, args.driver, None if args.keep else os.getppid())
+                start(args.dir, args.driver, None if args.keep else os.getppid(),
+                      args.local, args.template)
             except BaseException:
                 stop(args.dir)
                 raise
