@@ -6,9 +6,12 @@
   but show one box, and the ratio of the two;
 - the size of each program and the DLLs it imports.
 
-    figures.py --build build/windows [--runs 15]
+    figures.py --build build/windows [--runs 15] [--carrier auto|host|guest]
 
-Runs in a Wine session of its own (see wine_session.py), which it ends."""
+Runs in a Wine session of its own (see wine_session.py), which it ends: on
+this machine, or with the guest carrier (guest.py) in the virtual machine,
+which it boots and stops.  Absolute times in the virtual machine are those
+of software emulation; the ratio of the two programs is what compares."""
 
 import argparse
 import os
@@ -17,10 +20,18 @@ import shutil
 import statistics
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import guest  # noqa: E402
 import run_scenario  # noqa: E402
 import wine_session  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PROJECT = os.path.dirname(os.path.dirname(HERE))
+# in the virtual machine: the template prefix of its image and its own disk
+GUEST_TEMPLATE = "/var/lib/e2e/template"
+GUEST_LOCAL = "/var/lib/e2e/sessions/figures"
 
 FOLDER = "C:\\Orvola měření"
 
@@ -77,32 +88,23 @@ def imports(objdump, path):
 def programs(build):
     found = {}
     for top, dirs, files in os.walk(build):
-        dirs[:] = [d for d in dirs if d not in ("CMakeFiles", "wine", "figures-wine")]
+        dirs[:] = [d for d in dirs if d != "CMakeFiles"
+                   and not d.startswith(("wine", "figures-", "guest"))]
         for name in files:
             if name in ("DV2.EXE", "DV3.EXE", "REMOVE.EXE", "onebox.exe"):
                 found[name] = os.path.join(top, name)
     return found
 
 
-def main():
-    p = argparse.ArgumentParser(description=__doc__,
-                                formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("--build", required=True, help="the build folder of the windows preset")
-    p.add_argument("--runs", type=int, default=15)
-    p.add_argument("--objdump", default="i686-w64-mingw32-objdump")
-    args = p.parse_args()
-    build = os.path.abspath(args.build)
-    files = programs(build)
+def measure_times(build, files, runs):
+    """The first-box times, in a Wine session of this system (this machine
+    or, run there, the virtual machine)."""
     driver = os.path.join(build, "tests", "e2e", "boxdriver.exe")
     session = os.path.join(build, "tests", "e2e", "figures-wine")
-
-    print("Sizes and imports")
-    for name in sorted(files, key=str.lower):
-        dlls = imports(args.objdump, files[name])
-        print("  %-11s %8d bytes   %s" % (name, os.path.getsize(files[name]), ", ".join(
-            "%s (%d)" % (dll, n) for dll, n in sorted(dlls.items()))))
-
-    wine_session.start(session, driver, os.getpid())
+    if run_scenario.in_guest():
+        wine_session.start(session, driver, os.getpid(), GUEST_LOCAL, GUEST_TEMPLATE)
+    else:
+        wine_session.start(session, driver, os.getpid())
     try:
         prefix = run_scenario.Prefix(wine_session.load(session), driver,
                                      os.path.join(build, "viewer"), files)
@@ -117,19 +119,71 @@ def main():
         cold_viewer = first_box_times(prefix, "DV2.EXE", " 15.3.2002", viewer_boxes, 1)
         cold_onebox = first_box_times(prefix, "onebox.exe", "", onebox_boxes, 1)
         viewer, onebox = [], []
-        for _ in range(args.runs):  # alternating, so that both see the same machine
+        for _ in range(runs):  # alternating, so that both see the same machine
             viewer += first_box_times(prefix, "DV2.EXE", " 15.3.2002", viewer_boxes, 1)
             onebox += first_box_times(prefix, "onebox.exe", "", onebox_boxes, 1)
     finally:
         wine_session.stop(session)
         shutil.rmtree(session, ignore_errors=True)  # its prefix is of no further use
 
-    print("Time from the start of the process to its first box, under Wine")
+    where = "in the virtual machine (software emulation)" if run_scenario.in_guest() \
+        else "on this machine"
+    print("Time from the start of the process to its first box, under Wine %s" % where)
     print("  DV2.EXE 15.3.2002  %s" % summary(viewer))
     print("  onebox.exe         %s" % summary(onebox))
     print("  ratio of the medians DV2.EXE / onebox.exe: %.2f"
           % (statistics.median(viewer) / statistics.median(onebox)))
     print("  first runs: DV2.EXE %.1f ms, onebox.exe %.1f ms" % (cold_viewer[0], cold_onebox[0]))
+
+
+def measure_in_guest(build, runs):
+    """Boots the virtual machine (building its image first if need be) and
+    measures there."""
+    image = os.path.join(PROJECT, "build", "guest")
+    subprocess.run([os.path.join(PROJECT, "scripts", "guest-image.sh"), image], check=True)
+    directory = os.path.join(build, "tests", "e2e", "figures-guest")
+    guest.start(directory, image, PROJECT, os.getpid())
+    try:
+        code = guest.run(directory, ["python3", os.path.abspath(__file__), "--build", build,
+                                     "--runs", str(runs), "--times-only"],
+                         os.getcwd(), {}, 1800)
+    finally:
+        guest.stop(directory)
+    if code != 0:
+        raise SystemExit("figures: the measurement in the virtual machine failed (%d)" % code)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__,
+                                formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--build", required=True, help="the build folder of the windows preset")
+    p.add_argument("--runs", type=int, default=15)
+    p.add_argument("--objdump", default="i686-w64-mingw32-objdump")
+    p.add_argument("--carrier", default="auto", help="auto, host or guest (see guest.py)")
+    p.add_argument("--times-only", action="store_true", help=argparse.SUPPRESS)
+    args = p.parse_args()
+    build = os.path.abspath(args.build)
+    files = programs(build)
+    if args.times_only:
+        measure_times(build, files, args.runs)
+        return 0
+
+    print("Sizes and imports")
+    for name in sorted(files, key=str.lower):
+        dlls = imports(args.objdump, files[name])
+        print("  %-11s %8d bytes   %s" % (name, os.path.getsize(files[name]), ", ".join(
+            "%s (%d)" % (dll, n) for dll, n in sorted(dlls.items()))))
+    sys.stdout.flush()
+    try:
+        carrier = guest.carrier(args.carrier)
+    except guest.GuestError as e:
+        raise SystemExit("figures: %s" % e)
+    began = time.monotonic()
+    if carrier == "guest":
+        measure_in_guest(build, args.runs)
+    else:
+        measure_times(build, files, args.runs)
+    print("  (measured in %.0f s)" % (time.monotonic() - began))
     return 0
 
 
