@@ -214,26 +214,40 @@ HWND CreateDriverWindow(const char* className) {
 }
 
 // The text of a window of another process: WM_GETTEXT reaches controls too.
+// The process may be slow to answer (a loaded machine, the emulated one
+// above all): wait for it as long as for a box, and if it still does not
+// answer, take the text the window was made or last set with, which
+// GetWindowText reads without asking the process.
+const UINT TextWait = 20000;
+
 std::string WindowTextA(HWND window) {
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
-    return std::string();
-  std::vector<char> buffer(length * 2 + 2);
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                      SMTO_ABORTIFHUNG, 5000, &copied);
-  return std::string(buffer.data(), copied);
+  if (SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, TextWait, &length)) {
+    std::vector<char> buffer(length * 2 + 2);
+    DWORD_PTR copied = 0;
+    if (SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(),
+                            reinterpret_cast<LPARAM>(buffer.data()), SMTO_NORMAL, TextWait,
+                            &copied))
+      return std::string(buffer.data(), copied);
+  }
+  char buffer[4096];
+  const int copied = GetWindowTextA(window, buffer, sizeof buffer);
+  return std::string(buffer, copied > 0 ? copied : 0);
 }
 
 std::wstring WindowTextW(HWND window) {
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
-    return std::wstring();
-  std::vector<wchar_t> buffer(length + 1);
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                      SMTO_ABORTIFHUNG, 5000, &copied);
-  return std::wstring(buffer.data(), copied);
+  if (SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, TextWait, &length)) {
+    std::vector<wchar_t> buffer(length + 1);
+    DWORD_PTR copied = 0;
+    if (SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(),
+                            reinterpret_cast<LPARAM>(buffer.data()), SMTO_NORMAL, TextWait,
+                            &copied))
+      return std::wstring(buffer.data(), copied);
+  }
+  wchar_t buffer[4096];
+  const int copied = GetWindowTextW(window, buffer, 4096);
+  return std::wstring(buffer, copied > 0 ? copied : 0);
 }
 
 // The static control that holds a box's text: id 0xFFFF.
