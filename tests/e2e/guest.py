@@ -28,6 +28,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from processes import alive, caller_gone, end_process, ours, read_state, wait_end, write_state  # noqa: E402
+
 STATE = "guest.json"
 BOOT_LIMIT = 300      # seconds from the start of QEMU to the agent's answer
 STOP_LIMIT = 60       # seconds from the request to power off to QEMU's end
@@ -95,39 +98,11 @@ def load(directory):
     if not os.path.exists(path):
         raise GuestError("no guest runs for %s: the fixture e2e_guest_start starts it "
                          "(ctest --preset windows runs it)" % directory)
-    with open(path, encoding="utf-8") as f:
-        return json.load(f)
+    return read_state(path)
 
 
 def save(directory, state):
-    path = os.path.join(directory, STATE)
-    with open(path + ".new", "w", encoding="utf-8") as f:
-        json.dump(state, f, indent=1)
-    os.replace(path + ".new", path)
-
-
-def alive(pid):
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    except PermissionError:
-        return True
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return True
-
-
-def ours(pid, program):
-    """The process still runs the program the state names (a number left by
-    an earlier run may belong to another process by now)."""
-    try:
-        with open("/proc/%d/cmdline" % pid, "rb") as f:
-            return program.encode() in f.read()
-    except OSError:
-        return False
+    write_state(os.path.join(directory, STATE), state)
 
 
 def tail(path, lines=20):
@@ -293,35 +268,23 @@ def stop(directory):
     if qemu and alive(qemu) and ours(qemu, "qemu-system"):
         if os.path.exists(os.path.join(directory, "spool", "ready")):
             submit(directory, {"builtin": "poweroff"})
-        deadline = time.monotonic() + STOP_LIMIT
-        while alive(qemu) and time.monotonic() < deadline:
-            time.sleep(0.2)
-        if alive(qemu):
+        if not wait_end(qemu, STOP_LIMIT):
             log("the guest did not power off within %d s: ending QEMU" % STOP_LIMIT)
-            os.kill(qemu, signal.SIGTERM)
-            deadline = time.monotonic() + 10
-            while alive(qemu) and time.monotonic() < deadline:
-                time.sleep(0.1)
-            if alive(qemu):
-                os.kill(qemu, signal.SIGKILL)
+            end_process(qemu, "qemu-system")
     overlay = os.path.join(directory, "overlay.qcow2")
     if os.path.exists(overlay):
         os.remove(overlay)
     os.remove(path)
     watcher = state.get("watcher")
-    if watcher and watcher != os.getpid() and alive(watcher) and ours(watcher, "guest.py"):
-        os.kill(watcher, signal.SIGTERM)
+    if watcher and watcher != os.getpid():
+        end_process(watcher, "guest.py", wait=2)
     log("stopped; it ran %.0f s" % (time.time() - state.get("started", time.time())))
 
 
 def watch(directory, parent):
     """Stops the guest when its caller is gone and nobody else did."""
-    path = os.path.join(directory, STATE)
-    while os.path.exists(path):
-        if not alive(parent):
-            stop(directory)
-            return
-        time.sleep(1)
+    if caller_gone(os.path.join(directory, STATE), parent):
+        stop(directory)
 
 
 def main():

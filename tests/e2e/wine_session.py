@@ -17,13 +17,14 @@ With --template the prefix is a copy of one made before with the same
 settings (the virtual machine's image holds one) instead of a new one."""
 
 import argparse
-import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from processes import alive, caller_gone, end_process, read_state, write_state  # noqa: E402
 
 STATE = "session.json"
 
@@ -74,8 +75,7 @@ def load(directory):
     if not os.path.exists(path):
         raise SessionError("no Wine session in %s: the fixture e2e_session_start starts one "
                            "(ctest --preset windows runs it)" % directory)
-    with open(path, encoding="utf-8") as f:
-        return json.load(f)
+    return read_state(path)
 
 
 def run_logged(command, env, logfile, timeout, check=True):
@@ -244,44 +244,7 @@ def start(directory, driver, parent, local=None, template=None):
 
 
 def save(state):
-    path = os.path.join(state["dir"], STATE)
-    with open(path + ".new", "w", encoding="utf-8") as f:
-        json.dump(state, f, indent=1)
-    os.replace(path + ".new", path)
-
-
-def alive(pid):
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    except PermissionError:
-        return True
-    # a child that has ended but was not waited for is a zombie
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return True
-
-
-def end_process(pid, program, wait=10):
-    """Ends a process the session started, if it still runs; a number left
-    by an earlier run may belong to another process by now."""
-    if not pid or not alive(pid):
-        return
-    try:
-        with open("/proc/%d/cmdline" % pid, "rb") as f:
-            if program.encode() not in f.read():
-                return
-    except OSError:
-        return
-    os.kill(pid, signal.SIGTERM)
-    deadline = time.monotonic() + wait
-    while alive(pid) and time.monotonic() < deadline:
-        time.sleep(0.05)
-    if alive(pid):
-        os.kill(pid, signal.SIGKILL)
+    write_state(os.path.join(state["dir"], STATE), state)
 
 
 def stop(directory):
@@ -312,12 +275,8 @@ def stop(directory):
 
 def watch(directory, parent):
     """Ends the session when its caller is gone and nobody else did."""
-    path = os.path.join(directory, STATE)
-    while os.path.exists(path):
-        if not alive(parent):
-            stop(directory)
-            return
-        time.sleep(1)
+    if caller_gone(os.path.join(directory, STATE), parent):
+        stop(directory)
 
 
 def main():
