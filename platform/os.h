@@ -127,6 +127,15 @@ bool RemoveDirectoryA(const std::string& path);
 Handle FindFirstFileA(const std::string& path);
 bool FindClose(Handle find);
 
+constexpr std::uint32_t FileAttributeDirectory = 0x00000010;
+constexpr std::uint32_t FileAttributeReparsePoint = 0x00000400;
+constexpr std::uint32_t InvalidFileAttributes = 0xFFFFFFFF;
+
+// GetFileAttributesA(path): the attributes of the file or directory itself
+// (a junction or symbolic link is not followed), or InvalidFileAttributes
+// when there is nothing of that name.
+std::uint32_t GetFileAttributesA(const std::string& path);
+
 constexpr std::uint32_t MovefileDelayUntilReboot = 0x00000004;
 
 // MoveFileExA(existing, NULL, flags): with MovefileDelayUntilReboot the file

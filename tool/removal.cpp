@@ -1,7 +1,9 @@
 #include "removal.h"
 
+#include <cstring>
 #include <vector>
 
+#include "ascii.h"
 #include "calendar.h"
 #include "os.h"
 #include "paths.h"
@@ -26,6 +28,79 @@ constexpr std::uint16_t StartingProcessGrace = 1000;
 constexpr std::uint32_t BlockSize = 4096;
 constexpr char CtrlZ = 0x1A;
 const char LocalMachine[] = "HKLM\\";
+// The only keys a log line may delete: uninstall entries.
+const char UninstallKeys[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// Names that Windows takes for a device in any folder, with any extension.
+const char* const DeviceNames[] = {
+    "CON",  "PRN",  "AUX",  "NUL",  "CLOCK$", "CONIN$", "CONOUT$", "COM0", "COM1",
+    "COM2", "COM3", "COM4", "COM5", "COM6",   "COM7",   "COM8",    "COM9", "LPT0",
+    "LPT1", "LPT2", "LPT3", "LPT4", "LPT5",   "LPT6",   "LPT7",    "LPT8", "LPT9",
+};
+
+bool IsDeviceName(const std::string& name) {
+  // the part before the first dot, without the blanks at its end
+  std::string base = name.substr(0, name.find('.'));
+  const std::size_t last = base.find_last_not_of(' ');
+  base.resize(last == std::string::npos ? 0 : last + 1);
+  for (const char* device : DeviceNames)
+    if (SameIgnoringAsciiCase(base, device)) return true;
+  return false;
+}
+
+// A name of a file or folder as it stands in a folder: not "." or ".." (nor
+// any other name of dots and blanks only, which Windows may read as one of
+// them), no device, no stream after a ":", no wildcard.
+bool IsPlainName(const std::string& name) {
+  if (name.find_first_not_of(". ") == std::string::npos) return false;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 32 || std::strchr("/:*?\"<>|", c) != nullptr) return false;
+  return !IsDeviceName(name);
+}
+
+// A path that an administrator's removal may act on: "X:\" on a local
+// drive letter, then plain names, each after a single backslash.  No UNC
+// path ("\\host\share"), no "\\?\" or "\\.\" path, nothing relative.
+bool IsPlainDrivePath(const std::string& path) {
+  const char drive = AsciiUpper(path.empty() ? '\0' : path[0]);
+  if (path.size() < 4 || drive < 'A' || drive > 'Z' || path[1] != ':' || path[2] != '\\')
+    return false;
+  for (std::size_t start = 3;;) {
+    const std::size_t end = path.find('\\', start);
+    if (!IsPlainName(path.substr(start, end == std::string::npos ? end : end - start)))
+      return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+// Whether a folder on the way to the path, or what it names, is a junction
+// or a symbolic link: the system would follow it to another place, which
+// the user who made it chose.
+bool PassesReparsePoint(const std::string& path) {
+  for (std::size_t end = path.find('\\', 3);; end = path.find('\\', end + 1)) {
+    const std::uint32_t attributes = os::GetFileAttributesA(path.substr(0, end));
+    if (attributes == os::InvalidFileAttributes) return false;  // nothing further on either
+    if (attributes & os::FileAttributeReparsePoint) return true;
+    if (end == std::string::npos) return false;
+  }
+}
+
+// A path that the log may name for removal.
+bool IsRemovablePath(const std::string& path) {
+  return IsPlainDrivePath(path) && !PassesReparsePoint(path);
+}
+
+// A key below HKEY_LOCAL_MACHINE that the log may name: an uninstall entry
+// or a key below one, named without empty parts.
+bool IsRemovableKey(const std::string& key) {
+  const std::size_t prefix = sizeof UninstallKeys - 1;
+  if (key.size() <= prefix || !SameIgnoringAsciiCase(key.substr(0, prefix), UninstallKeys))
+    return false;
+  const std::string below = key.substr(prefix);
+  return below.front() != '\\' && below.back() != '\\' &&
+         below.find("\\\\") == std::string::npos;
+}
 
 // The local date and time as one number of milliseconds.
 std::int64_t ReadClock() {
@@ -79,14 +154,16 @@ bool ActOnLogLine(const std::string& line) {
   const std::string text = line.substr(1);
   switch (line[0]) {
     case 'D':
-      return RemoveDirIfExists(text);
+      return IsRemovablePath(text) && RemoveDirIfExists(text);
     case 'F':
-      return DeleteFileIfExists(text);
-    case 'R':
+      return IsRemovablePath(text) && DeleteFileIfExists(text);
+    case 'R': {
       // keys below HKEY_LOCAL_MACHINE only, named exactly so
       if (text.compare(0, sizeof LocalMachine - 1, LocalMachine) != 0) return false;
-      return os::RegDeleteKeyA(os::HkeyLocalMachine, text.substr(sizeof LocalMachine - 1)) ==
-             os::ErrorSuccess;
+      const std::string key = text.substr(sizeof LocalMachine - 1);
+      return IsRemovableKey(key) &&
+             os::RegDeleteKeyA(os::HkeyLocalMachine, key) == os::ErrorSuccess;
+    }
     default:
       return false;
   }

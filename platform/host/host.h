@@ -51,9 +51,15 @@ void FailWritesAfter(const std::string& windowsPath, std::uint64_t bytes);
 // writing, created, copied onto or deleted, no directory made or removed,
 // as where the user has no right to write.
 void DenyWritesBelow(const std::string& windowsFolder);
+// A junction: the folder of the first path leads into the second, as a
+// junction or directory symbolic link a user made.  A host symbolic link.
+void MakeJunction(const std::string& windowsPath, const std::string& targetWindowsPath);
 // The files that MoveFileExA has scheduled for deletion at the next start of
 // Windows, in order.
 const std::vector<std::string>& DeletionsAtRestart();
+// The calls so far that looked for something at a path or removed it
+// (FindFirstFileA, GetFileAttributesA, DeleteFileA, RemoveDirectoryA).
+std::uint64_t PathCallCount();
 // Open file, search, registry key handles and environment blocks not yet
 // released, so that a test can see that everything was closed.
 std::size_t OpenHandleCount();

@@ -45,6 +45,7 @@ struct Simulation {
   std::map<std::string, std::uint64_t> writeLimits;  // host path -> bytes
   std::vector<std::string> writeDenied;              // host folders
   std::set<os::Handle> finds;
+  std::uint64_t pathCalls = 0;  // looks for or removes something at a path
   std::vector<std::string> deletionsAtRestart;
   std::string environment = std::string(2, '\0');  // the block, empty entry at its end
   bool environmentAvailable = true;
@@ -426,6 +427,14 @@ void FailWritesAfter(const std::string& windowsPath, std::uint64_t bytes) {
   Sim().writeLimits[HostPath(windowsPath)] = bytes;
 }
 
+void MakeJunction(const std::string& windowsPath, const std::string& targetWindowsPath) {
+  const std::string link = HostPath(windowsPath);
+  const std::string target = HostPath(targetWindowsPath);
+  if (link.empty() || target.empty()) std::abort();  // a test's mistake
+  MakeFolders(ParentOf(link));
+  if (symlink(target.c_str(), link.c_str()) != 0) std::abort();
+}
+
 void DenyWritesBelow(const std::string& windowsFolder) {
   const std::string folder = HostPath(windowsFolder);
   if (folder.empty()) std::abort();  // a test's mistake
@@ -433,6 +442,8 @@ void DenyWritesBelow(const std::string& windowsFolder) {
 }
 
 const std::vector<std::string>& DeletionsAtRestart() { return Sim().deletionsAtRestart; }
+
+std::uint64_t PathCallCount() { return Sim().pathCalls; }
 
 std::size_t OpenHandleCount() {
   const Simulation& sim = Sim();
@@ -712,6 +723,7 @@ bool CopyFileA(const std::string& existingFile, const std::string& newFile, bool
 }
 
 bool DeleteFileA(const std::string& path) {
+  ++Sim().pathCalls;
   std::string hostPath;
   if (!ResolveArgument(path, hostPath)) return false;
   struct stat info;
@@ -721,6 +733,7 @@ bool DeleteFileA(const std::string& path) {
 }
 
 bool RemoveDirectoryA(const std::string& path) {
+  ++Sim().pathCalls;
   std::string hostPath, current;
   if (!ResolveArgument(path, hostPath) || !IsFolder(hostPath) || WriteDenied(hostPath))
     return false;
@@ -732,6 +745,7 @@ bool RemoveDirectoryA(const std::string& path) {
 }
 
 Handle FindFirstFileA(const std::string& path) {
+  ++Sim().pathCalls;
   std::string hostPath;
   // "C:\Folder\" names no file: Windows finds nothing for it
   if (path.empty() || IsSeparator(path.back()) || !ResolveArgument(path, hostPath))
@@ -746,6 +760,22 @@ Handle FindFirstFileA(const std::string& path) {
 }
 
 bool FindClose(Handle find) { return Sim().finds.erase(find) == 1; }
+
+std::uint32_t GetFileAttributesA(const std::string& path) {
+  ++Sim().pathCalls;
+  std::string hostPath;
+  struct stat info;
+  if (!ResolveArgument(path, hostPath) || lstat(hostPath.c_str(), &info) != 0)
+    return InvalidFileAttributes;
+  // a symbolic link on this machine stands for a junction or link
+  std::uint32_t attributes = 0;
+  if (S_ISLNK(info.st_mode)) {
+    attributes |= FileAttributeReparsePoint;
+    if (stat(hostPath.c_str(), &info) != 0) return attributes;
+  }
+  if (S_ISDIR(info.st_mode)) attributes |= FileAttributeDirectory;
+  return attributes == 0 ? FileAttributeNormal : attributes;
+}
 
 bool MoveFileExA(const std::string& existingFile, std::uint32_t flags) {
   // only what the programs ask for: deletion when Windows next starts, which

@@ -30,6 +30,9 @@ static_assert(os::FileAttributeNormal == FILE_ATTRIBUTE_NORMAL, "attributes");
 static_assert(os::FileBegin == FILE_BEGIN && os::FileCurrent == FILE_CURRENT &&
                   os::FileEnd == FILE_END, "move methods");
 static_assert(os::InvalidSetFilePointer == INVALID_SET_FILE_POINTER, "file pointer failure");
+static_assert(os::FileAttributeDirectory == FILE_ATTRIBUTE_DIRECTORY &&
+                  os::FileAttributeReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT &&
+                  os::InvalidFileAttributes == INVALID_FILE_ATTRIBUTES, "file attributes");
 static_assert(os::MovefileDelayUntilReboot == MOVEFILE_DELAY_UNTIL_REBOOT, "move flags");
 static_assert(sizeof(os::SystemTime) == sizeof(SYSTEMTIME), "SYSTEMTIME");
 
@@ -139,6 +142,10 @@ Handle FindFirstFileA(const std::string& path) {
 }
 
 bool FindClose(Handle find) { return ::FindClose(AsHandle(find)) != FALSE; }
+
+std::uint32_t GetFileAttributesA(const std::string& path) {
+  return ::GetFileAttributesA(path.c_str());
+}
 
 bool MoveFileExA(const std::string& existingFile, std::uint32_t flags) {
   return ::MoveFileExA(existingFile.c_str(), nullptr, flags) != FALSE;

@@ -24,7 +24,10 @@ const std::string Docs = Dir + "\\Docs";
 const std::string Exe = Dir + "\\DV2.EXE";
 const std::string Rtf = Dir + "\\DV2.RTF";
 const std::string Manual = Docs + "\\manual.txt";
-const char TestKey[] = "Software\\Orvola Test";
+// an uninstall entry, the only kind of key a log may name
+const char TestKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvola Test";
+const char OtherKey[] = "Software\\Orvola Test";
+const std::string WinIni = "C:\\Windows\\win.ini";
 
 class Removal : public ToolMachine {
  protected:
@@ -38,6 +41,8 @@ class Removal : public ToolMachine {
     host::PutFile(RemovalCopy, "MZ install and remove tool");
     host::PutFile(Manual, "manual");
     host::SetRegistryValue(os::HkeyLocalMachine, TestKey, "x", os::RegSz, "");
+    host::SetRegistryValue(os::HkeyLocalMachine, OtherKey, "x", os::RegSz, "");
+    host::PutFile(WinIni, "[fonts]");
   }
 
   void Again() {
@@ -77,8 +82,10 @@ TEST_F(Removal, LinesAreActedOnFromTheLastToTheFirst) {
       {"Ctrl-Z at the start", "\x1A" "F" + Exe + "\r\n", true, everything},
       {"Ctrl-Z at the start of a line", "F" + Exe + "\r\n\x1A" "F" + Rtf + "\r\n", true,
        {Rtf, Manual, Docs + "\\", Dir + "\\", "key"}},
-      {"Ctrl-Z inside a line", "F" + Exe + "\x1A\r\n", true, everything},
-      {"a bare D and a bare F", "D\r\nF\r\n", true, everything},
+      // a control character belongs to no plain path: the line fails
+      {"Ctrl-Z inside a line", "F" + Exe + "\x1A\r\n", false, everything},
+      // an empty path is no drive path: it names nothing to remove
+      {"a bare D and a bare F", "D\r\nF\r\n", false, everything},
       {"a directory before its content", "D" + Docs + "\r\nF" + Manual + "\r\n", true,
        {Exe, Rtf, Dir + "\\", "key"}},
       {"a directory after its content", "F" + Manual + "\r\nD" + Docs + "\r\n", false,
@@ -95,7 +102,8 @@ TEST_F(Removal, LinesAreActedOnFromTheLastToTheFirst) {
       {"another letter", "X" + Exe + "\r\n", false, everything},
       {"an empty line", "F" + Exe + "\r\n\r\nF" + Rtf + "\r\n", false,
        {Manual, Docs + "\\", Dir + "\\", "key"}},
-      {"a blank before the path", "F " + Exe + "\r\n", true, everything},
+      // " C:\..." is no drive path
+      {"a blank before the path", "F " + Exe + "\r\n", false, everything},
       // Windows drops the blanks and dots at the end of a path: the file is
       // the one the line names without them
       {"blanks after the path", "F" + Exe + "  \r\n", true,
@@ -135,6 +143,82 @@ TEST_F(Removal, LinesAreActedOnFromTheLastToTheFirst) {
     EXPECT_TRUE(host::Exists(RemovalCopy));
     EXPECT_TRUE(host::Exists(LogCopy));
   }
+}
+
+// Lines that a program of the user could have written into the log copy,
+// each of which would have the administrator's removal act elsewhere than
+// on a plain path of a local drive, or on a key that is no uninstall entry.
+TEST_F(Removal, LinesThatLeadElsewhereFailAndTouchNothing) {
+  host::PutFile(Dir + "\\CON.txt", "a file of a device's name");
+  host::PutFile(Dir + "\\nul", "another");
+  const std::string lines[] = {
+      "FC:\\Program Files\\Orvola\\..\\..\\Windows\\win.ini",
+      "FC:\\Program Files\\Orvola\\Docs\\..\\manual.txt",
+      "FC:\\Program Files\\Orvola\\.\\DV2.EXE",
+      "FC:\\Program Files\\Orvola\\.. \\..\\Windows\\win.ini",
+      "FC:\\Program Files\\Orvola\\...\\DV2.EXE",
+      "DC:\\Program Files\\Orvola\\Docs\\..",
+      "F\\\\host\\share\\file.txt",
+      "D\\\\host\\share",
+      "F\\\\?\\C:\\Windows\\win.ini",
+      "F\\\\.\\C:\\Windows\\win.ini",
+      "F\\\\.\\PhysicalDrive0",
+      "F\\??\\C:\\Windows\\win.ini",
+      "FC:\\Program Files\\Orvola\\DV2.EXE:Zone.Identifier",
+      "FC:\\Program Files\\Orvola\\DV2.EXE::$DATA",
+      "FC:\\Program Files\\Orvola\\CON.txt",
+      "FC:\\Program Files\\Orvola\\nul",
+      "FC:\\Program Files\\Orvola\\com1 .log",
+      "FC:\\Program Files\\Orvola\\DV2.*",
+      "FC:\\Program Files\\Orvola\\DV?.EXE",
+      "FC:\\Program Files\\Orvola\\\\DV2.EXE",
+      "FC:/Program Files/Orvola/DV2.EXE",
+      "FC:Program Files\\Orvola\\DV2.EXE",
+      "F\\Program Files\\Orvola\\DV2.EXE",
+      "FProgram Files\\Orvola\\DV2.EXE",
+      "FDV2.EXE",
+      "FC:\\",
+      "DC:\\",
+      "F1:\\Program Files\\Orvola\\DV2.EXE",
+      std::string("RHKLM\\") + OtherKey,
+      "RHKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+      "RHKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\",
+      "RHKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\\\Orvola Test",
+      std::string("RHKLM\\") + TestKey + "\\",
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    Again();
+    host::PutFile(Dir + "\\CON.txt", "a file of a device's name");
+    host::PutFile(Dir + "\\nul", "another");
+    host::PutFile(LogCopy, "");
+    const std::vector<std::string> before = Everything();
+    const std::size_t registryCalls = host::RegistryCallCount();
+    const std::uint64_t pathCalls = host::PathCallCount();
+    EXPECT_EQ(Remove(line + "\r\n"), Failure);
+    EXPECT_EQ(Everything(), before);
+    EXPECT_EQ(File(WinIni), "[fonts]");
+    // nothing is even looked for at such a path or key
+    EXPECT_EQ(host::PathCallCount(), pathCalls);
+    EXPECT_EQ(host::RegistryCallCount(), registryCalls);
+  }
+}
+
+// The Start-menu folder is the user's: a junction made there leads the
+// removal's paths into any folder, and a link in place of a listed file
+// names another.  Such a path is not followed; its line fails.
+TEST_F(Removal, AJunctionOnTheWayIsNotFollowed) {
+  using machine::StartMenu;
+  host::MakeJunction(StartMenu, "C:\\Windows");
+  host::PutFile(Docs + "\\target.txt", "not listed");
+  host::MakeJunction(Dir + "\\Linked", Docs);
+  EXPECT_EQ(Remove("D" + StartMenu + "\r\nF" + StartMenu + "\\win.ini\r\nF" + Dir +
+                   "\\Linked\\target.txt\r\nD" + Dir + "\\Linked\r\nF" + Exe + "\r\n"),
+            Failure);
+  EXPECT_EQ(File(WinIni), "[fonts]");
+  EXPECT_EQ(File(Docs + "\\target.txt"), "not listed");
+  EXPECT_EQ(File(StartMenu + "\\win.ini"), "[fonts]");  // the junction stays too
+  EXPECT_FALSE(host::Exists(Exe));                      // a plain line is acted on
 }
 
 TEST_F(Removal, WithoutItsLogNothingIsRemoved) {
@@ -188,7 +272,7 @@ TEST_F(Removal, ALongLineIsTakenWholeNotCutToAnotherName) {
   EXPECT_EQ(File(cut), "not listed");
   // a path too long for the system names nothing that could be there
   EXPECT_EQ(Remove("F" + path + std::string(300, 'x') + "\r\n"), Success);
-  EXPECT_EQ(Remove("F" + std::string(1000, 'x') + "\r\nD" + std::string(1000, 'y') + "\r\n"),
+  EXPECT_EQ(Remove("FC:\\" + std::string(1000, 'x') + "\r\nDC:\\" + std::string(1000, 'y') + "\r\n"),
             Success);
   EXPECT_EQ(File(cut), "not listed");
 }
