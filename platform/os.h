@@ -66,6 +66,13 @@ bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags)
 // it fits into 255 bytes with its terminating NUL.
 std::string GetModuleFileNameA();
 
+// The longest program path that GetModuleFileNameA() gives whole.
+constexpr std::size_t MaxModuleFileName = 254;
+
+// GetFullPathNameA(path, size, buffer, NULL): the path made full against
+// the current directory, as the system would take it; empty when it cannot.
+std::string GetFullPathNameA(const std::string& path);
+
 // GetCommandLineA(): the process command line as the process received it.
 std::string GetCommandLineA();
 

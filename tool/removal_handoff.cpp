@@ -60,10 +60,15 @@ void StartRemoval() {
 
   // 2.-3. the removal copy, the log copy and WININIT.INI.  A base path that
   // would have to be cut names another file than "~REMOVE": such a file
-  // would be overwritten and later deleted, so no copy is made at all.
+  // would be overwritten and later deleted, so no copy is made at all.  Nor
+  // when the copy could not read its own path back whole: it would look for
+  // another log beside it and remove nothing, while the uninstall entry is
+  // gone.
   const std::string base = GetEnvValue("TEMP") + RemovalBaseName;
-  const bool baseUsable = base.size() <= MaxText;
   const std::string programCopy = base + ".TMP";
+  const std::string fullProgramCopy = os::GetFullPathNameA(programCopy);
+  const bool baseUsable = base.size() <= MaxText && !fullProgramCopy.empty() &&
+                          fullProgramCopy.size() <= os::MaxModuleFileName;
   const std::string logCopy = base + ".DAT";
   // quoted, so that a TEMP path with blanks still gives "/REMOVE" as the
   // copy's first argument

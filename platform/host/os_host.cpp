@@ -566,7 +566,14 @@ bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags)
 
 std::string GetModuleFileNameA() {
   // a 255-byte buffer holds 254 characters and the NUL
-  return Sim().moduleFileName.substr(0, 254);
+  return Sim().moduleFileName.substr(0, MaxModuleFileName);
+}
+
+std::string GetFullPathNameA(const std::string& path) {
+  char drive;
+  std::vector<std::string> parts;
+  if (!SplitWindowsPath(path, drive, parts)) return std::string();
+  return FullWindowsPath(path);
 }
 
 std::string GetCommandLineA() { return Sim().commandLine; }

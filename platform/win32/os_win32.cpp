@@ -88,6 +88,16 @@ std::string GetModuleFileNameA() {
   return std::string(path, strnlen(path, length));
 }
 
+std::string GetFullPathNameA(const std::string& path) {
+  const DWORD size = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::string();
+  std::string full(size, '\0');
+  const DWORD length = ::GetFullPathNameA(path.c_str(), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return std::string();
+  full.resize(length);
+  return full;
+}
+
 std::string GetCommandLineA() { return ::GetCommandLineA(); }
 
 const char* GetEnvironmentStringsA() { return ::GetEnvironmentStrings(); }

@@ -172,10 +172,14 @@ struct TempCase {
   bool copied;
 };
 
-TEST_F(RemovalHandOff, ATempPathTooLongForTheCopyNamesIsNotUsed) {
-  // "\~REMOVE" after TEMP must fit into 255 characters: 247 do, 248 do not
-  // (cut, the names would lose their "~REMOVE" and name other files)
-  const TempCase cases[] = {{247, true}, {248, false}, {250, false}, {300, false}};
+TEST_F(RemovalHandOff, ATempPathTooLongForTheCopyToReadItsPathIsNotUsed) {
+  // The copy reads its own path back into 255 bytes to find its log:
+  // "\~REMOVE.TMP" after TEMP must fit into 254 characters, so 242 do and
+  // 243 do not.  At 247 the copy would find itself as "...\~REMOV", look
+  // for "...\~REMOV.DAT" and remove nothing, after the uninstall entry was
+  // deleted; from 248 the names themselves would be cut.
+  const TempCase cases[] = {{242, true},  {243, false}, {246, false}, {247, false},
+                            {248, false}, {250, false}, {300, false}};
   for (const TempCase& c : cases) {
     SCOPED_TRACE(c.length);
     Restart();
@@ -193,6 +197,12 @@ TEST_F(RemovalHandOff, ATempPathTooLongForTheCopyNamesIsNotUsed) {
       EXPECT_EQ(File(temp + "\\~REMOVE.TMP"), File(machine::Tool));
       EXPECT_EQ(host::Processes().at(0).commandLine, "\"" + temp + "\\~REMOVE.TMP\" /REMOVE");
       EXPECT_FALSE(Registered());
+      // and the copy finds its log and removes the product
+      RunStartedProcess();
+      const std::vector<host::Box> boxes = NewBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, RemovalSuccess);
+      EXPECT_FALSE(host::Exists(machine::InstallDirectory));
     } else {
       ExpectConfirmationThen({CannotStart});
       EXPECT_EQ(File(Wininit), "[rename]\r\nnul=\r\n");
