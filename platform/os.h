@@ -149,6 +149,13 @@ constexpr std::uint32_t MovefileDelayUntilReboot = 0x00000004;
 // is deleted when Windows next starts.
 bool MoveFileExA(const std::string& existingFile, std::uint32_t flags);
 
+// GetWindowsDirectoryA(buffer, MAX_PATH): the system's Windows folder,
+// whatever the environment says; empty when it cannot be told.
+std::string GetWindowsDirectoryA();
+
+// GetSystemDirectoryA(buffer, MAX_PATH): the system folder (system32).
+std::string GetSystemDirectoryA();
+
 // SetCurrentDirectoryA(path).
 bool SetCurrentDirectoryA(const std::string& path);
 

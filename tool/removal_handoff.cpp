@@ -73,9 +73,14 @@ void StartRemoval() {
   // quoted, so that a TEMP path with blanks still gives "/REMOVE" as the
   // copy's first argument
   const std::string commandLine = "\"" + programCopy + "\"" + RemovalArgument;
-  // WININIT.INI likewise: a path cut short would append to another file
-  const std::string wininit = GetEnvValue("WINDIR") + WininitName;
-  const bool wininitUsable = wininit.size() <= MaxText;
+  // WININIT.INI likewise: a path cut short would append to another file.
+  // WINDIR is the user's to set, and the system reads WININIT.INI only in
+  // its own Windows folder: anywhere else an administrator's write would
+  // create or extend a file where the user chose.
+  const std::string windowsFolder = GetEnvValue("WINDIR");
+  const std::string wininit = windowsFolder + WininitName;
+  const bool wininitUsable = wininit.size() <= MaxText && !windowsFolder.empty() &&
+                             SameIgnoringAsciiCase(windowsFolder, os::GetWindowsDirectoryA());
   const std::string program = os::GetModuleFileNameA();
   const std::string installLog = ReplaceExtension(program, ".DAT");
 

@@ -89,6 +89,10 @@ void WithholdEnvironment();
 
 // ---- Programs and processes --------------------------------------------------
 
+// What GetWindowsDirectoryA reports ("C:\Windows" after Reset); the system
+// folder is its "system32".
+void SetWindowsDirectory(const std::string& windowsPath);
+
 void SetCommandLine(const std::string& commandLine);
 void SetModuleFileName(const std::string& windowsPath);
 

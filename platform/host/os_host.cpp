@@ -52,6 +52,7 @@ struct Simulation {
   std::set<const char*> environmentCopies;  // handed out, not yet freed
   std::string commandLine;
   std::string moduleFileName;
+  std::string windowsDirectory = "C:\\Windows";
   std::vector<host::Process> processes;
   bool processesFail = false;
   std::int64_t clock = 0;  // local time, milliseconds since 1 January 1970
@@ -463,6 +464,7 @@ void WithholdEnvironment() { Sim().environmentAvailable = false; }
 
 void SetCommandLine(const std::string& commandLine) { Sim().commandLine = commandLine; }
 void SetModuleFileName(const std::string& windowsPath) { Sim().moduleFileName = windowsPath; }
+void SetWindowsDirectory(const std::string& windowsPath) { Sim().windowsDirectory = windowsPath; }
 const std::vector<Process>& Processes() { return Sim().processes; }
 
 void FailProcessCreation() { Sim().processesFail = true; }
@@ -791,6 +793,12 @@ bool MoveFileExA(const std::string& existingFile, std::uint32_t flags) {
   if (host::RegistryWritesDenied(HkeyLocalMachine)) return false;
   Sim().deletionsAtRestart.push_back(existingFile);
   return true;
+}
+
+std::string GetWindowsDirectoryA() { return Sim().windowsDirectory; }
+
+std::string GetSystemDirectoryA() {
+  return Sim().windowsDirectory.empty() ? std::string() : Sim().windowsDirectory + "\\system32";
 }
 
 bool SetCurrentDirectoryA(const std::string& path) {

@@ -161,6 +161,18 @@ bool MoveFileExA(const std::string& existingFile, std::uint32_t flags) {
   return ::MoveFileExA(existingFile.c_str(), nullptr, flags) != FALSE;
 }
 
+std::string GetWindowsDirectoryA() {
+  char path[MAX_PATH];
+  const UINT length = ::GetWindowsDirectoryA(path, sizeof path);
+  return length == 0 || length >= sizeof path ? std::string() : std::string(path, length);
+}
+
+std::string GetSystemDirectoryA() {
+  char path[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryA(path, sizeof path);
+  return length == 0 || length >= sizeof path ? std::string() : std::string(path, length);
+}
+
 bool SetCurrentDirectoryA(const std::string& path) {
   return ::SetCurrentDirectoryA(path.c_str()) != FALSE;
 }

@@ -3,6 +3,8 @@
 // entry.
 #include "removal_handoff.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "installation.h"
@@ -216,14 +218,17 @@ TEST_F(RemovalHandOff, ATempPathTooLongForTheCopyToReadItsPathIsNotUsed) {
   }
 }
 
-TEST_F(RemovalHandOff, WithoutTempAndWindirTheRootOfTheCurrentDriveIsUsed) {
+TEST_F(RemovalHandOff, WithoutTempTheRootOfTheCurrentDriveIsUsedWithoutWindirNoWininit) {
   SetEnvironmentWith({"TEMP", "windir"});
   StartRemovalAnswering(os::IdYes);
   ExpectConfirmationThen({});
   EXPECT_EQ(File("C:\\~REMOVE.TMP"), File(machine::Tool));
   EXPECT_EQ(File("C:\\~REMOVE.DAT"), File(InstallLog));
-  EXPECT_EQ(File("C:\\WININIT.INI"),
-            "[rename]\r\nnul=\\~REMOVE.TMP\r\nnul=\\~REMOVE.DAT\r\n\r\n");
+  // the root is not the Windows folder: the system deletes the copies
+  EXPECT_EQ(File("C:\\WININIT.INI"), "<none>");
+  EXPECT_EQ(File(Wininit), "<none>");
+  EXPECT_EQ(host::DeletionsAtRestart(),
+            (std::vector<std::string>{"\\~REMOVE.TMP", "\\~REMOVE.DAT"}));
   ASSERT_EQ(host::Processes().size(), 1u);
   EXPECT_EQ(host::Processes()[0].commandLine, "\"\\~REMOVE.TMP\" /REMOVE");
   EXPECT_FALSE(Registered());
@@ -242,6 +247,7 @@ TEST_F(RemovalHandOff, AWindowsDirectoryTooLongForWininitGetsNoFileOfACutName) {
     while (windir.size() < c.length) windir += windir.size() % 100 == 99 ? '\\' : 'w';
     host::PutFile(windir.substr(0, 248) + "\\system.ini", "");
     SetEnvironmentWith({"windir=" + windir});
+    host::SetWindowsDirectory(windir);  // the system's Windows folder is there indeed
     StartRemovalAnswering(os::IdYes);
     ExpectConfirmationThen({});
     const std::string wininit = windir + "\\WININIT.INI";
@@ -256,6 +262,54 @@ TEST_F(RemovalHandOff, AWindowsDirectoryTooLongForWininitGetsNoFileOfACutName) {
       }
       EXPECT_EQ(File(Wininit), "<none>");
     }
+    EXPECT_EQ(host::DeletionsAtRestart(), (std::vector<std::string>{RemovalCopy, LogCopy}));
+    EXPECT_EQ(host::Processes().size(), 1u);
+    EXPECT_FALSE(Registered());
+  }
+}
+
+struct WindirCase {
+  std::string windir;
+  bool written;  // WININIT.INI written in that folder
+};
+
+TEST_F(RemovalHandOff, WininitIsWrittenOnlyInTheSystemsWindowsFolder) {
+  // WINDIR comes from the user's environment, which any program of the
+  // user can change; the removal runs as administrator
+  const WindirCase cases[] = {
+      {"C:\\Windows", true},
+      {"C:\\WINDOWS", true},
+      {"c:\\windows", true},
+      {"C:\\Users\\Jan\\Fake", false},
+      {"C:\\Program Files\\Orvola", false},
+      {"C:\\Windows\\", false},
+      {"C:\\Windows\\system32", false},
+      {"C:\\Users\\Jan\\..\\..\\Windows", false},
+      {"\\\\host\\share", false},
+  };
+  for (const WindirCase& c : cases) {
+    SCOPED_TRACE(c.windir);
+    Restart();
+    Installed();
+    host::PutFile("C:\\Users\\Jan\\Fake\\notes.txt", "");
+    SetEnvironmentWith({"windir=" + c.windir});
+    const std::vector<std::string> before = Everything();
+    StartRemovalAnswering(os::IdYes);
+    ExpectConfirmationThen({});
+    const std::string section = "[rename]\r\nnul=" + RemovalCopy + "\r\nnul=" + LogCopy + "\r\n\r\n";
+    std::vector<std::string> made = {RemovalCopy, LogCopy};
+    if (c.written) {
+      EXPECT_EQ(File(Wininit), section);
+      made.push_back(Wininit);
+    }
+    // nothing else anywhere: no WININIT.INI where WINDIR points
+    std::vector<std::string> expected = before;
+    expected.erase(std::find(expected.begin(), expected.end(),
+                             std::string("HKLM\\") + machine::UninstallKey));
+    expected.insert(expected.end(), made.begin(), made.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Everything(), expected);
+    // the system deletes the copies all the same, and the removal goes on
     EXPECT_EQ(host::DeletionsAtRestart(), (std::vector<std::string>{RemovalCopy, LogCopy}));
     EXPECT_EQ(host::Processes().size(), 1u);
     EXPECT_FALSE(Registered());
