@@ -193,9 +193,14 @@ bool RemoveDirIfExists(const std::string& path) {
 void RemoveMain() {
   const std::string program = os::GetModuleFileNameA();
   // The current directory is inherited from the starting process and may
-  // be the install directory, which cannot be removed while it is current:
-  // the copy's own directory is current instead.
-  if (!FolderOf(program).empty()) os::SetCurrentDirectoryA(FolderOf(program));
+  // be the install directory, which cannot be removed while it is current.
+  // Nor is it the copy's own directory, TEMP: that the user's programs can
+  // write, and the system looks in the current directory for what it loads
+  // on the way.  The system folder is current instead.
+  const std::string systemFolder = os::GetSystemDirectoryA();
+  if (systemFolder.empty() || !os::SetCurrentDirectoryA(systemFolder)) {
+    if (!FolderOf(program).empty()) os::SetCurrentDirectoryA(FolderOf(program));
+  }
 
   // 1.
   WaitMilliseconds(StartingProcessGrace);

@@ -35,6 +35,8 @@ void UseTerminal(const std::string& programPath);
 
 void MapDrive(char letter, const std::string& folder);
 void SetCurrentDirectory(const std::string& windowsPath);
+// The current directory as "C:\Folder" ("C:\" for a root).
+std::string CurrentDirectory();
 // The folder on this machine that a Windows path names ("" when its drive is
 // not mapped).  Existing components are matched without regard to ASCII case.
 std::string HostPath(const std::string& windowsPath);

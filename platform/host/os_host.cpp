@@ -387,6 +387,13 @@ void SetCurrentDirectory(const std::string& windowsPath) {
   Sim().currentFolders = parts;
 }
 
+std::string CurrentDirectory() {
+  std::string path(1, Sim().currentDrive);
+  path += ':';
+  for (const std::string& part : Sim().currentFolders) path += "\\" + part;
+  return Sim().currentFolders.empty() ? path + "\\" : path;
+}
+
 std::string HostPath(const std::string& windowsPath) {
   std::string hostPath;
   return ResolveHostPath(windowsPath, hostPath) ? hostPath : std::string();

@@ -42,7 +42,7 @@ def main():
         problems.append("no setup program %s" % setup)
     else:
         dlls, setup_problems = check(setup, args.objdump, args.windres,
-                                     "requireAdministrator", "2002")
+                                     "requireAdministrator", "2002", ours=False)
         problems += setup_problems
         resources = run(args.windres, "-i", setup, "-O", "rc")
         if "LANGUAGE 5, 1" not in resources:
