@@ -5,6 +5,7 @@
 
 #include "ascii.h"
 #include "calendar.h"
+#include "file_contents.h"
 #include "os.h"
 #include "paths.h"
 #include "product.h"
@@ -25,7 +26,6 @@ const char FailureText[] =
 // The time the starting process has to end before its files are deleted.
 constexpr std::uint16_t StartingProcessGrace = 1000;
 
-constexpr std::uint32_t BlockSize = 4096;
 constexpr char CtrlZ = 0x1A;
 const char LocalMachine[] = "HKLM\\";
 // The only keys a log line may delete: uninstall entries.
@@ -110,39 +110,42 @@ std::int64_t ReadClock() {
          ((now.wHour * 60 + now.wMinute) * 60 + now.wSecond) * 1000LL + now.wMilliseconds;
 }
 
-// Reads the log's lines in file order.  A line ends at CR, LF or CR LF and
-// is kept whole: a path cut short would name another file.  Reading stops
-// at the end of the file or before a line that begins with Ctrl-Z.  False
-// after a read error; the line it broke off is dropped.
-bool ReadLogLines(os::Handle file, std::vector<std::string>& lines) {
-  std::vector<char> block(BlockSize);
+// The log's lines in file order.  A line ends at CR, LF or CR LF and is
+// kept whole: a path cut short would name another file.  The lines stop at
+// the end of the bytes or before a line that begins with Ctrl-Z.  Bytes
+// that a read error broke off end in a line that is dropped.
+std::vector<std::string> LogLines(const std::string& bytes, bool whole) {
+  std::vector<std::string> lines;
   std::string line;
   bool inLine = false;    // some byte of the current line has been read
   bool afterCr = false;   // an LF next belongs to the line end before
-  for (;;) {
-    std::uint32_t read = 0;
-    if (!os::ReadFile(file, block.data(), BlockSize, read)) return false;
-    if (read == 0) break;
-    for (std::uint32_t i = 0; i < read; ++i) {
-      const char c = block[i];
-      if (afterCr) {
-        afterCr = false;
-        if (c == '\n') continue;
-      }
-      if (c == '\r' || c == '\n') {
-        lines.push_back(line);
-        line.clear();
-        inLine = false;
-        afterCr = c == '\r';
-        continue;
-      }
-      if (!inLine && c == CtrlZ) return true;
-      line += c;
-      inLine = true;
+  for (const char c : bytes) {
+    if (afterCr) {
+      afterCr = false;
+      if (c == '\n') continue;
     }
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      inLine = false;
+      afterCr = c == '\r';
+      continue;
+    }
+    if (!inLine && c == CtrlZ) return lines;
+    line += c;
+    inLine = true;
   }
-  if (inLine) lines.push_back(line);  // a last line without a line end
-  return true;
+  if (inLine && whole) lines.push_back(line);  // a last line without a line end
+  return lines;
+}
+
+// Whether the log copy's bytes are those of the install log they were
+// copied from (its beginning, when reading the copy broke off).
+bool IsCopyOfInstalledLog(const std::string& bytes, bool whole) {
+  std::string installed;
+  if (!ReadWholeFile(InstalledLog, installed)) return false;
+  return whole ? installed == bytes
+               : installed.size() >= bytes.size() && installed.compare(0, bytes.size(), bytes) == 0;
 }
 
 // Undoes what one line of the log names; true when it is gone.
@@ -217,9 +220,19 @@ void RemoveMain() {
 
   // 3.-4. the whole log, however many lines it has; a read error leaves
   // things unlisted, which the summary must not call a success
-  std::vector<std::string> lines;
-  bool success = ReadLogLines(file, lines);
+  std::string bytes;
+  bool success = ReadToEnd(file, bytes);
   os::CloseHandle(file);
+  // The log copy lies in TEMP, where any program of the user may have
+  // written it, also during the wait: it is acted on only when it is the
+  // install log, which only administrators can write.  Else it counts as
+  // no log at all.
+  if (!IsCopyOfInstalledLog(bytes, success)) {
+    os::MessageBoxA(0, LogMissingBefore + logPath + LogMissingAfter, RemovalCaption,
+                    os::MbOk | os::MbIconError);
+    return;
+  }
+  const std::vector<std::string> lines = LogLines(bytes, success);
 
   // 5. last line first: what is in a directory goes before the directory
   for (std::size_t i = lines.size(); i-- > 0;) success = ActOnLogLine(lines[i]) && success;

@@ -1,6 +1,7 @@
 #include "removal_handoff.h"
 
 #include "ascii.h"
+#include "file_contents.h"
 #include "install_log.h"
 #include "os.h"
 #include "paths.h"
@@ -93,16 +94,22 @@ void StartRemoval() {
     WriteLogText("nul=");
   }
 
-  // 5.
+  // 5.  Each copy is held against writing and deleting from when it is
+  // made until the removal copy has started, and checked against its
+  // source: another program of the user could change it in TEMP, and the
+  // removal copy runs as administrator.
   const bool programCopied = baseUsable && CopyFileLogged(program, programCopy);
   if (programCopied) {
     DeleteAtRestart(programCopy);
     if (LoggingOn) WriteLogText("nul=");
   }
+  const os::Handle heldProgram =
+      programCopied ? HoldCopyOf(programCopy, program) : os::InvalidHandle;
 
   // 6. tried whatever the first copy gave
   const bool logCopied = baseUsable && CopyFileLogged(installLog, logCopy);
   if (logCopied) DeleteAtRestart(logCopy);
+  const os::Handle heldLog = logCopied ? HoldCopyOf(logCopy, installLog) : os::InvalidHandle;
 
   // 7. a WININIT.INI whose text did not all reach the disk leaves at worst
   // the copies in TEMP, which the system deletes anyway: not reported
@@ -112,9 +119,14 @@ void StartRemoval() {
   }
 
   // 8.-9. the removal itself runs in the copy, which the tool does not
-  // wait for
-  if (programCopied && logCopied &&
-      os::CreateProcessA(commandLine, os::CreateNewConsole | os::NormalPriorityClass)) {
+  // wait for.  Once it runs, its program file cannot be written; its log
+  // it checks itself.
+  const bool started =
+      heldProgram != os::InvalidHandle && heldLog != os::InvalidHandle &&
+      os::CreateProcessA(commandLine, os::CreateNewConsole | os::NormalPriorityClass);
+  if (heldProgram != os::InvalidHandle) os::CloseHandle(heldProgram);
+  if (heldLog != os::InvalidHandle) os::CloseHandle(heldLog);
+  if (started) {
     DeleteUninstallEntry(ProductName);  // nothing to tell when it fails
     return;
   }

@@ -62,6 +62,18 @@ const std::vector<std::string>& DeletionsAtRestart();
 // The calls so far that looked for something at a path or removed it
 // (FindFirstFileA, GetFileAttributesA, DeleteFileA, RemoveDirectoryA).
 std::uint64_t PathCallCount();
+// Another program of the user writes a file meanwhile: these bytes
+// replace what it holds, unless a handle open on it denies others writing
+// or it is the running program.  The moment: right after CopyFileA has
+// made the file, when the next process is started (before it runs), or
+// after that many more readings of the clock.
+enum class Moment { AfterCopy, AtProcessStart, AfterClockReadings };
+void WriteMeanwhile(const std::string& windowsPath, const std::string& bytes, Moment moment,
+                    std::uint64_t readings = 0);
+// How many of those writes were tried, and how many of them were made.
+std::size_t WritesMeanwhileTried();
+std::size_t WritesMeanwhileMade();
+
 // Open file, search, registry key handles and environment blocks not yet
 // released, so that a test can see that everything was closed.
 std::size_t OpenHandleCount();
@@ -102,6 +114,7 @@ struct Process {
   std::string commandLine;
   std::string program;  // the program file the command line started
   std::uint32_t creationFlags;
+  std::string programBytes;  // what that file held when the process started
 };
 const std::vector<Process>& Processes();
 // CreateProcessA fails from now on, as when the system refuses to run it.

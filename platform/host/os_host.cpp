@@ -35,6 +35,13 @@ struct OpenFile {
   std::uint64_t bytesWritten;
 };
 
+struct WriteMeanwhile {
+  std::string windowsPath;
+  std::string bytes;
+  host::Moment moment;
+  std::uint64_t readings;
+};
+
 struct Simulation {
   std::map<char, std::string> drives;  // 'C' -> host folder
   char currentDrive = 'C';
@@ -46,6 +53,9 @@ struct Simulation {
   std::vector<std::string> writeDenied;              // host folders
   std::set<os::Handle> finds;
   std::uint64_t pathCalls = 0;  // looks for or removes something at a path
+  std::vector<WriteMeanwhile> writesMeanwhile;  // not yet tried
+  std::size_t writesTried = 0;
+  std::size_t writesMade = 0;
   std::vector<std::string> deletionsAtRestart;
   std::string environment = std::string(2, '\0');  // the block, empty entry at its end
   bool environmentAvailable = true;
@@ -327,6 +337,58 @@ void RunOnTerminal(const std::string& program, const std::string& commandLine) {
   if (child > 0) waitpid(child, nullptr, 0);
 }
 
+std::string ReadHostFile(const std::string& hostPath) {
+  std::string bytes;
+  FILE* file = std::fopen(hostPath.c_str(), "rb");
+  if (file == nullptr) return bytes;
+  char block[65536];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, n);
+  std::fclose(file);
+  return bytes;
+}
+
+// Another program's write, as the system lets it happen.
+void TryWriteMeanwhile(const WriteMeanwhile& write) {
+  Simulation& sim = Sim();
+  ++sim.writesTried;
+  std::string hostPath;
+  struct stat info;
+  if (!ResolveHostPath(write.windowsPath, hostPath) || stat(hostPath.c_str(), &info) != 0 ||
+      !S_ISREG(info.st_mode) || IsRunningProgram(info))
+    return;
+  for (const auto& open : sim.files)
+    if (open.second.device == info.st_dev && open.second.inode == info.st_ino &&
+        !(open.second.share & os::FileShareWrite))
+      return;
+  FILE* file = std::fopen(hostPath.c_str(), "wb");
+  if (file == nullptr) return;
+  const bool written = std::fwrite(write.bytes.data(), 1, write.bytes.size(), file) ==
+                       write.bytes.size();
+  if (std::fclose(file) == 0 && written) ++sim.writesMade;
+}
+
+// Tries the writes due at this moment (for AfterCopy: those of that file).
+void WritesDue(host::Moment moment, const std::string& hostPath = std::string()) {
+  Simulation& sim = Sim();
+  std::vector<WriteMeanwhile> due;
+  for (auto it = sim.writesMeanwhile.begin(); it != sim.writesMeanwhile.end();) {
+    std::string path;
+    const bool now =
+        it->moment == moment &&
+        (moment != host::Moment::AfterCopy ||
+         (ResolveHostPath(it->windowsPath, path) && path == hostPath)) &&
+        (moment != host::Moment::AfterClockReadings || --it->readings == 0);
+    if (now) {
+      due.push_back(*it);
+      it = sim.writesMeanwhile.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const WriteMeanwhile& write : due) TryWriteMeanwhile(write);
+}
+
 int DefaultAnswer(unsigned type) {
   const unsigned buttons = type & 0x0F;
   const bool second = (type & 0x300) == 0x100;
@@ -453,6 +515,14 @@ const std::vector<std::string>& DeletionsAtRestart() { return Sim().deletionsAtR
 
 std::uint64_t PathCallCount() { return Sim().pathCalls; }
 
+void WriteMeanwhile(const std::string& windowsPath, const std::string& bytes, Moment moment,
+                    std::uint64_t readings) {
+  Sim().writesMeanwhile.push_back(::WriteMeanwhile{windowsPath, bytes, moment, readings});
+}
+
+std::size_t WritesMeanwhileTried() { return Sim().writesTried; }
+std::size_t WritesMeanwhileMade() { return Sim().writesMade; }
+
 std::size_t OpenHandleCount() {
   const Simulation& sim = Sim();
   return sim.files.size() + sim.finds.size() + sim.environmentCopies.size() + OpenRegistryKeys();
@@ -542,6 +612,7 @@ void GetLocalTime(SystemTime& time) {
   Simulation& sim = Sim();
   const std::int64_t now = sim.realClock ? RealLocalTime() : sim.clock;
   ++sim.clockReadings;
+  WritesDue(host::Moment::AfterClockReadings);
   if (!sim.realClock) {
     sim.clock += sim.clockStep;
     if (sim.readingsBeforeMove > 0 && --sim.readingsBeforeMove == 0) sim.clock += sim.clockMove;
@@ -568,7 +639,11 @@ void GetLocalTime(SystemTime& time) {
 bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags) {
   const std::string program = FindProgram(commandLine);
   if (program.empty() || Sim().processesFail) return false;
-  Sim().processes.push_back(host::Process{commandLine, program, creationFlags});
+  WritesDue(host::Moment::AtProcessStart);
+  std::string hostPath;
+  ResolveHostPath(program, hostPath);
+  Sim().processes.push_back(
+      host::Process{commandLine, program, creationFlags, ReadHostFile(hostPath)});
   if (Sim().terminal) RunOnTerminal(program, commandLine);
   return true;
 }
@@ -735,7 +810,9 @@ bool CopyFileA(const std::string& existingFile, const std::string& newFile, bool
   FILE* out = std::fopen(target.c_str(), "wb");
   if (out == nullptr) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  return std::fclose(out) == 0 && written;
+  if (std::fclose(out) != 0 || !written) return false;
+  WritesDue(host::Moment::AfterCopy, target);
+  return true;
 }
 
 bool DeleteFileA(const std::string& path) {

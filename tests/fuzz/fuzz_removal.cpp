@@ -68,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* key : Keys) host::SetRegistryValue(os::HkeyLocalMachine, key, "v", os::RegSz, "x");
   const std::string log(reinterpret_cast<const char*>(data), size);
   host::PutFile("C:\\Temp\\~REMOVE.DAT", log);
+  host::PutFile("C:\\Program Files\\Orvola\\REMOVE.DAT", log);  // copied from there
   host::SetModuleFileName("C:\\Temp\\~REMOVE.TMP");
   host::SetCommandLine("\"C:\\Temp\\~REMOVE.TMP\" /REMOVE");
   host::SetCurrentDirectory("C:\\Program Files\\Orvola");

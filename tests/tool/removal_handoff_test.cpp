@@ -136,6 +136,50 @@ TEST_F(RemovalHandOff, WhatWininitReceivesForEachOutcomeOfTheCopies) {
   }
 }
 
+struct SwapCase {
+  const char* label;
+  bool program;  // the removal copy, else the log copy
+  host::Moment moment;
+  bool started;  // the removal copy is started all the same
+};
+
+// Any program of the user can write TEMP.  The copy that runs as
+// administrator is the tool the hand-off copied, and the log beside it the
+// install log, or nothing is started: each copy is held against writing
+// and deleting from when it is made and checked against its source.
+TEST_F(RemovalHandOff, ACopyChangedBeforeTheRemovalStartsIsNotUsed) {
+  const SwapCase cases[] = {
+      {"the program, right after its copy", true, host::Moment::AfterCopy, false},
+      {"the program, as the process starts", true, host::Moment::AtProcessStart, true},
+      {"the log, right after its copy", false, host::Moment::AfterCopy, false},
+      {"the log, as the process starts", false, host::Moment::AtProcessStart, true},
+  };
+  for (const SwapCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Restart();
+    Installed();
+    const std::string copy = c.program ? RemovalCopy : LogCopy;
+    host::WriteMeanwhile(copy, c.program ? "MZ another program" : "FC:\\Windows\\win.ini\r\n",
+                         c.moment);
+    StartRemovalAnswering(os::IdYes);
+    EXPECT_EQ(host::WritesMeanwhileTried(), 1u);
+    if (c.started) {
+      ExpectConfirmationThen({});
+      EXPECT_EQ(host::WritesMeanwhileMade(), 0u);  // held against it
+      ASSERT_EQ(host::Processes().size(), 1u);
+      EXPECT_EQ(host::Processes()[0].programBytes, File(machine::Tool));
+      EXPECT_EQ(File(LogCopy), File(InstallLog));
+      EXPECT_FALSE(Registered());
+    } else {
+      ExpectConfirmationThen({CannotStart});
+      EXPECT_TRUE(host::Processes().empty());
+      EXPECT_TRUE(Registered());
+    }
+    // nothing is left open once the hand-off has ended
+    EXPECT_EQ(host::OpenHandleCount(), 0u);
+  }
+}
+
 TEST_F(RemovalHandOff, WininitIsAppendedTo) {
   host::PutFile(Wininit, "[rename]\r\nnul=C:\\old.tmp");  // no line end at its end
   StartRemovalAnswering(os::IdYes);

@@ -50,9 +50,11 @@ class Removal : public ToolMachine {
     Prepare();
   }
 
-  // Runs the copy on a log copy of these bytes; the summary box's text.
+  // Runs the copy on a log copy of these bytes, copied from an install log
+  // of the same; the summary box's text.
   std::string Remove(const std::string& log) {
     host::PutFile(LogCopy, log);
+    host::PutFile(machine::InstallLog, log);
     host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0});
     ToolMain();
     const std::vector<host::Box> boxes = NewBoxes();
@@ -192,6 +194,7 @@ TEST_F(Removal, LinesThatLeadElsewhereFailAndTouchNothing) {
     host::PutFile(Dir + "\\CON.txt", "a file of a device's name");
     host::PutFile(Dir + "\\nul", "another");
     host::PutFile(LogCopy, "");
+    host::PutFile(machine::InstallLog, "");
     const std::vector<std::string> before = Everything();
     const std::size_t registryCalls = host::RegistryCallCount();
     const std::uint64_t pathCalls = host::PathCallCount();
@@ -252,7 +255,8 @@ TEST_F(Removal, ALogOfMoreThan255LinesIsActedOnWhole) {
     log += "F" + file + "\r\n";
   }
   host::PutFile(Dir + "\\last.txt", "");
-  log += "F" + Dir + "\\last.txt\r\nF" + Manual + "\r\nF" + Exe + "\r\nF" + Rtf + "\r\n";
+  log += "F" + Dir + "\\last.txt\r\nF" + Manual + "\r\nF" + Exe + "\r\nF" + Rtf + "\r\nF" +
+         machine::InstallLog + "\r\n";
   for (const auto& file : machine::ShippedFiles()) log += "F" + Dir + "\\" + file.first + "\r\n";
   EXPECT_EQ(Remove(log), Success);
   EXPECT_FALSE(host::Exists(Dir));
@@ -290,6 +294,50 @@ TEST_F(Removal, AReadErrorIsReported) {
   EXPECT_TRUE(host::Exists(Rtf));
 }
 
+struct ForeignLogCase {
+  const char* label;
+  std::string installLog;  // "<none>" for none
+  std::string logCopy;
+  std::uint64_t rewriteAfter;  // readings of the clock into the wait; 0: none
+  std::string rewrite;
+};
+
+// The log copy lies in TEMP, which any program of the user can write, also
+// while the removal waits; the install log it was copied from lies in the
+// install folder, which only administrators can write.  The removal acts
+// only on a log copy that is the install log, byte for byte.
+TEST_F(Removal, ALogCopyThatIsNotTheInstallLogRemovesNothing) {
+  const std::string log = "F" + Exe + "\r\nF" + Rtf + "\r\n";
+  const std::string hostile = "F" + WinIni + "\r\n" + log;
+  const ForeignLogCase cases[] = {
+      {"rewritten during the wait", log, log, 500, hostile},
+      {"rewritten at the wait's last reading", log, log, 1000, hostile},
+      {"different from the start", log, hostile, 0, ""},
+      {"a line more in the install log", log + "F" + Manual + "\r\n", log, 0, ""},
+      {"a line less in the install log", "F" + Rtf + "\r\n", log, 0, ""},
+      {"no install log", "<none>", log, 0, ""},
+  };
+  for (const ForeignLogCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Again();
+    host::PutFile(LogCopy, c.logCopy);
+    if (c.installLog != "<none>") host::PutFile(machine::InstallLog, c.installLog);
+    if (c.rewriteAfter != 0) {
+      host::WriteMeanwhile(LogCopy, c.rewrite, host::Moment::AfterClockReadings, c.rewriteAfter);
+    }
+    const std::vector<std::string> before = Everything();
+    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, ""});
+    ToolMain();
+    const std::vector<host::Box> boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Nenalezen soubor " + LogCopy + "!");
+    EXPECT_EQ(boxes[0].type, os::MbOk | os::MbIconError);
+    EXPECT_EQ(Everything(), before);
+    EXPECT_EQ(File(WinIni), "[fonts]");
+    EXPECT_EQ(host::WritesMeanwhileMade(), c.rewriteAfter != 0 ? 1u : 0u);
+  }
+}
+
 TEST_F(Removal, ItWorksInTheSystemFolderNotInTemp) {
   // TEMP is the user's to write: what the system looks for in the current
   // directory must not be found there
@@ -301,7 +349,7 @@ TEST_F(Removal, ItWorksInTheSystemFolderNotInTemp) {
 TEST_F(Removal, TheInstallDirectoryGoesEvenWhenItWasTheCurrentDirectory) {
   host::SetCurrentDirectory(Docs);  // inherited from the process that started the copy
   EXPECT_EQ(Remove("D" + Dir + "\r\nD" + Docs + "\r\nF" + Manual + "\r\nF" + Exe + "\r\nF" +
-                   Rtf + "\r\n" + [] {
+                   Rtf + "\r\nF" + machine::InstallLog + "\r\n" + [] {
                      std::string more;
                      for (const auto& file : machine::ShippedFiles())
                        more += "F" + Dir + "\\" + file.first + "\r\n";
@@ -313,6 +361,7 @@ TEST_F(Removal, TheInstallDirectoryGoesEvenWhenItWasTheCurrentDirectory) {
 
 TEST_F(Removal, ItWaitsBeforeItBegins) {
   host::PutFile(LogCopy, "F" + Exe + "\r\n");
+  host::PutFile(machine::InstallLog, "F" + Exe + "\r\n");
   host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0});
   // a second on the clock: with a millisecond a reading, 1001 readings
   const std::uint64_t before = host::ClockReadingCount();
