@@ -55,7 +55,7 @@ class Removal : public ToolMachine {
   std::string Remove(const std::string& log) {
     host::PutFile(LogCopy, log);
     host::PutFile(machine::InstallLog, log);
-    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0});
+    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, ""});
     ToolMain();
     const std::vector<host::Box> boxes = NewBoxes();
     EXPECT_EQ(boxes.size(), 1u);
@@ -225,7 +225,7 @@ TEST_F(Removal, AJunctionOnTheWayIsNotFollowed) {
 }
 
 TEST_F(Removal, WithoutItsLogNothingIsRemoved) {
-  host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0});
+  host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, ""});
   const std::vector<std::string> before = Everything();
   ToolMain();
   const std::vector<host::Box> boxes = NewBoxes();
@@ -362,7 +362,7 @@ TEST_F(Removal, TheInstallDirectoryGoesEvenWhenItWasTheCurrentDirectory) {
 TEST_F(Removal, ItWaitsBeforeItBegins) {
   host::PutFile(LogCopy, "F" + Exe + "\r\n");
   host::PutFile(machine::InstallLog, "F" + Exe + "\r\n");
-  host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0});
+  host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, ""});
   // a second on the clock: with a millisecond a reading, 1001 readings
   const std::uint64_t before = host::ClockReadingCount();
   ToolMain();
