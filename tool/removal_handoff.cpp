@@ -24,6 +24,11 @@ const char RemovalArgument[] = " /REMOVE";
 // path are held to this many characters.
 constexpr std::size_t MaxText = 255;
 
+// True when nothing is at the path or the file there was deleted.
+bool DeleteFileIfThere(const std::string& path) {
+  return !PathExists(path) || os::DeleteFileA(path);
+}
+
 // Notes a copy for deletion when Windows next starts.  Windows of the NT
 // family does not read WININIT.INI; there this is what deletes the copies.
 void DeleteAtRestart(const std::string& path) {
@@ -67,10 +72,16 @@ void StartRemoval() {
   // gone.
   const std::string base = GetEnvValue("TEMP") + RemovalBaseName;
   const std::string programCopy = base + ".TMP";
-  const std::string fullProgramCopy = os::GetFullPathNameA(programCopy);
-  const bool baseUsable = base.size() <= MaxText && !fullProgramCopy.empty() &&
-                          fullProgramCopy.size() <= os::MaxModuleFileName;
   const std::string logCopy = base + ".DAT";
+  const std::string fullProgramCopy = os::GetFullPathNameA(programCopy);
+  // TEMP is also the user's to fill: the copies, which an administrator
+  // writes and the system deletes at its next start, go only onto a plain
+  // path of a local drive with no junction or symbolic link on the way or
+  // in their place, which would lead them where the user chose.
+  const bool baseUsable = base.size() <= MaxText && !fullProgramCopy.empty() &&
+                          fullProgramCopy.size() <= os::MaxModuleFileName &&
+                          IsPlainLocalPath(fullProgramCopy) &&
+                          IsPlainLocalPath(os::GetFullPathNameA(logCopy));
   // quoted, so that a TEMP path with blanks still gives "/REMOVE" as the
   // copy's first argument
   const std::string commandLine = "\"" + programCopy + "\"" + RemovalArgument;
@@ -98,7 +109,10 @@ void StartRemoval() {
   // made until the removal copy has started, and checked against its
   // source: another program of the user could change it in TEMP, and the
   // removal copy runs as administrator.
-  const bool programCopied = baseUsable && CopyFileLogged(program, programCopy);
+  // A file already there is deleted rather than written: it may be a hard
+  // link that the user made to another file.
+  const bool programCopied =
+      baseUsable && DeleteFileIfThere(programCopy) && CopyFileLogged(program, programCopy);
   if (programCopied) {
     DeleteAtRestart(programCopy);
     if (LoggingOn) WriteLogText("nul=");
@@ -107,7 +121,8 @@ void StartRemoval() {
       programCopied ? HoldCopyOf(programCopy, program) : os::InvalidHandle;
 
   // 6. tried whatever the first copy gave
-  const bool logCopied = baseUsable && CopyFileLogged(installLog, logCopy);
+  const bool logCopied =
+      baseUsable && DeleteFileIfThere(logCopy) && CopyFileLogged(installLog, logCopy);
   if (logCopied) DeleteAtRestart(logCopy);
   const os::Handle heldLog = logCopied ? HoldCopyOf(logCopy, installLog) : os::InvalidHandle;
 

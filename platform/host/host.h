@@ -53,6 +53,10 @@ void FailWritesAfter(const std::string& windowsPath, std::uint64_t bytes);
 // writing, created, copied onto or deleted, no directory made or removed,
 // as where the user has no right to write.
 void DenyWritesBelow(const std::string& windowsFolder);
+// A hard link: the first path names the file of the second as well.
+void MakeHardLink(const std::string& windowsPath, const std::string& targetWindowsPath);
+// A symbolic link to a file.
+void MakeFileLink(const std::string& windowsPath, const std::string& targetWindowsPath);
 // A junction: the folder of the first path leads into the second, as a
 // junction or directory symbolic link a user made.  A host symbolic link.
 void MakeJunction(const std::string& windowsPath, const std::string& targetWindowsPath);

@@ -497,6 +497,18 @@ void FailWritesAfter(const std::string& windowsPath, std::uint64_t bytes) {
   Sim().writeLimits[HostPath(windowsPath)] = bytes;
 }
 
+void MakeHardLink(const std::string& windowsPath, const std::string& targetWindowsPath) {
+  const std::string path = HostPath(windowsPath);
+  const std::string target = HostPath(targetWindowsPath);
+  if (path.empty() || target.empty()) std::abort();  // a test's mistake
+  MakeFolders(ParentOf(path));
+  if (link(target.c_str(), path.c_str()) != 0) std::abort();
+}
+
+void MakeFileLink(const std::string& windowsPath, const std::string& targetWindowsPath) {
+  MakeJunction(windowsPath, targetWindowsPath);  // the same on this machine
+}
+
 void MakeJunction(const std::string& windowsPath, const std::string& targetWindowsPath) {
   const std::string link = HostPath(windowsPath);
   const std::string target = HostPath(targetWindowsPath);

@@ -180,6 +180,59 @@ TEST_F(RemovalHandOff, ACopyChangedBeforeTheRemovalStartsIsNotUsed) {
   }
 }
 
+struct LeadCase {
+  const char* label;
+  std::string temp;
+  bool started;
+};
+
+// TEMP is the user's to set and to fill.  What the administrator's hand-off
+// writes there (and what the system deletes there at the next start) must
+// not be led elsewhere: not through a junction or symbolic link on the
+// way, and not written through a link in place of a copy.
+TEST_F(RemovalHandOff, TheCopiesAreNotLedElsewhere) {
+  const std::string system = "C:\\Windows\\system32";
+  const std::string cmd = system + "\\cmd.exe";
+  const std::string winIni = "C:\\Windows\\win.ini";
+  const LeadCase cases[] = {
+      {"TEMP through a junction", std::string(Temp) + "\\Link", false},
+      {"TEMP a junction", "C:\\Users\\Jan\\Link", false},
+      {"the removal copy a symbolic link", Temp, false},
+      {"the log copy a symbolic link", Temp, false},
+      {"the removal copy a hard link", Temp, true},
+      {"the log copy a hard link", Temp, true},
+  };
+  for (const LeadCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Restart();
+    Installed();
+    host::PutFile(winIni, "[fonts]");
+    const std::string label = c.label;
+    if (label.find("TEMP") == 0) host::MakeJunction(c.temp, system);
+    if (label == "the removal copy a symbolic link") host::MakeFileLink(RemovalCopy, cmd);
+    if (label == "the log copy a symbolic link") host::MakeFileLink(LogCopy, winIni);
+    if (label == "the removal copy a hard link") host::MakeHardLink(RemovalCopy, cmd);
+    if (label == "the log copy a hard link") host::MakeHardLink(LogCopy, winIni);
+    SetEnvironmentWith({"TEMP=" + c.temp});
+    StartRemovalAnswering(os::IdYes);
+    EXPECT_EQ(File(cmd), "MZ command prompt");
+    EXPECT_EQ(File(winIni), "[fonts]");
+    EXPECT_FALSE(host::Exists(system + "\\~REMOVE.TMP"));
+    EXPECT_FALSE(host::Exists(system + "\\~REMOVE.DAT"));
+    if (c.started) {
+      ExpectConfirmationThen({});
+      ASSERT_EQ(host::Processes().size(), 1u);
+      EXPECT_EQ(host::Processes()[0].programBytes, File(machine::Tool));
+      EXPECT_EQ(File(LogCopy), File(InstallLog));
+    } else {
+      ExpectConfirmationThen({CannotStart});
+      EXPECT_TRUE(host::Processes().empty());
+      EXPECT_TRUE(host::DeletionsAtRestart().empty());
+      EXPECT_TRUE(Registered());
+    }
+  }
+}
+
 TEST_F(RemovalHandOff, WininitIsAppendedTo) {
   host::PutFile(Wininit, "[rename]\r\nnul=C:\\old.tmp");  // no line end at its end
   StartRemovalAnswering(os::IdYes);
