@@ -61,15 +61,25 @@ VIAddVersionKey /LANG=${LANG_CZECH} "OriginalFilename" "orvola-2002-setup.exe"
 Function .onInit
   ; /D= on the command line cannot move the installation elsewhere
   StrCpy $INSTDIR "${INSTALL_FOLDER}"
-  ; the manifest asks for administrator rights; a system that starts the
-  ; setup without them (no UAC) is told so instead of failing halfway
-  UserInfo::GetAccountType
-  Pop $0
-  ${If} $0 != "admin"
+  ; The manifest asks for administrator rights; a system that starts the
+  ; setup without them (no UAC) is told so instead of failing halfway.  The
+  ; right that matters is tried without a plug-in (a plug-in is a DLL that
+  ; the setup writes into a temporary folder and loads): writing a file
+  ; into the install folder.  Nothing of the try is left behind.
+  ClearErrors
+  CreateDirectory "$INSTDIR"
+  FileOpen $0 "$INSTDIR\~ORVOLA.TMP" w
+  ${If} ${Errors}
+    RMDir "$INSTDIR"
     MessageBox MB_OK|MB_ICONSTOP "Instalace programu Orvola potřebuje práva správce počítače. Spusťte ji prosím jako správce." /SD IDOK
     SetErrorLevel 740  ; ERROR_ELEVATION_REQUIRED
     Quit
   ${EndIf}
+  FileClose $0
+  Delete "$INSTDIR\~ORVOLA.TMP"
+  ; an install folder made only for the try goes again (RMDir leaves one
+  ; that holds anything)
+  RMDir "$INSTDIR"
 FunctionEnd
 
 Section "Orvola"

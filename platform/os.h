@@ -66,6 +66,13 @@ bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags)
 // it fits into 255 bytes with its terminating NUL.
 std::string GetModuleFileNameA();
 
+// The longest program path that GetModuleFileNameA() gives whole.
+constexpr std::size_t MaxModuleFileName = 254;
+
+// GetFullPathNameA(path, size, buffer, NULL): the path made full against
+// the current directory, as the system would take it; empty when it cannot.
+std::string GetFullPathNameA(const std::string& path);
+
 // GetCommandLineA(): the process command line as the process received it.
 std::string GetCommandLineA();
 
@@ -127,11 +134,27 @@ bool RemoveDirectoryA(const std::string& path);
 Handle FindFirstFileA(const std::string& path);
 bool FindClose(Handle find);
 
+constexpr std::uint32_t FileAttributeDirectory = 0x00000010;
+constexpr std::uint32_t FileAttributeReparsePoint = 0x00000400;
+constexpr std::uint32_t InvalidFileAttributes = 0xFFFFFFFF;
+
+// GetFileAttributesA(path): the attributes of the file or directory itself
+// (a junction or symbolic link is not followed), or InvalidFileAttributes
+// when there is nothing of that name.
+std::uint32_t GetFileAttributesA(const std::string& path);
+
 constexpr std::uint32_t MovefileDelayUntilReboot = 0x00000004;
 
 // MoveFileExA(existing, NULL, flags): with MovefileDelayUntilReboot the file
 // is deleted when Windows next starts.
 bool MoveFileExA(const std::string& existingFile, std::uint32_t flags);
+
+// GetWindowsDirectoryA(buffer, MAX_PATH): the system's Windows folder,
+// whatever the environment says; empty when it cannot be told.
+std::string GetWindowsDirectoryA();
+
+// GetSystemDirectoryA(buffer, MAX_PATH): the system folder (system32).
+std::string GetSystemDirectoryA();
 
 // SetCurrentDirectoryA(path).
 bool SetCurrentDirectoryA(const std::string& path);

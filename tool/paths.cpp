@@ -1,10 +1,68 @@
 #include "paths.h"
 
+#include <cstring>
+
+#include "ascii.h"
 #include "os.h"
 
 namespace {
 
 const char FolderSeparators[] = "\\/:";
+
+// Names that Windows takes for a device in any folder, with any extension.
+const char* const DeviceNames[] = {
+    "CON",  "PRN",  "AUX",  "NUL",  "CLOCK$", "CONIN$", "CONOUT$", "COM0", "COM1",
+    "COM2", "COM3", "COM4", "COM5", "COM6",   "COM7",   "COM8",    "COM9", "LPT0",
+    "LPT1", "LPT2", "LPT3", "LPT4", "LPT5",   "LPT6",   "LPT7",    "LPT8", "LPT9",
+};
+
+bool IsDeviceName(const std::string& name) {
+  // the part before the first dot, without the blanks at its end
+  std::string base = name.substr(0, name.find('.'));
+  const std::size_t last = base.find_last_not_of(' ');
+  base.resize(last == std::string::npos ? 0 : last + 1);
+  for (const char* device : DeviceNames)
+    if (SameIgnoringAsciiCase(base, device)) return true;
+  return false;
+}
+
+// A name of a file or folder as it stands in a folder: not "." or ".." (nor
+// any other name of dots and blanks only, which Windows may read as one of
+// them), no device, no stream after a ":", no wildcard.
+bool IsPlainName(const std::string& name) {
+  if (name.find_first_not_of(". ") == std::string::npos) return false;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 32 || std::strchr("/:*?\"<>|", c) != nullptr) return false;
+  return !IsDeviceName(name);
+}
+
+// "X:\" on a local drive letter, then plain names, each after a single
+// backslash.  No UNC path ("\\host\share"), no "\\?\" or "\\.\" path,
+// nothing relative.
+bool IsPlainDrivePath(const std::string& path) {
+  const char drive = AsciiUpper(path.empty() ? '\0' : path[0]);
+  if (path.size() < 4 || drive < 'A' || drive > 'Z' || path[1] != ':' || path[2] != '\\')
+    return false;
+  for (std::size_t start = 3;;) {
+    const std::size_t end = path.find('\\', start);
+    if (!IsPlainName(path.substr(start, end == std::string::npos ? end : end - start)))
+      return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+// Whether a folder on the way to the path, or what it names, is a junction
+// or a symbolic link: the system would follow it to another place, which
+// the user who made it chose.
+bool PassesReparsePoint(const std::string& path) {
+  for (std::size_t end = path.find('\\', 3);; end = path.find('\\', end + 1)) {
+    const std::uint32_t attributes = os::GetFileAttributesA(path.substr(0, end));
+    if (attributes == os::InvalidFileAttributes) return false;  // nothing further on either
+    if (attributes & os::FileAttributeReparsePoint) return true;
+    if (end == std::string::npos) return false;
+  }
+}
 
 }  // namespace
 
@@ -26,4 +84,8 @@ bool PathExists(const std::string& path) {
   if (found == os::InvalidHandle) return false;
   os::FindClose(found);
   return true;
+}
+
+bool IsPlainLocalPath(const std::string& path) {
+  return IsPlainDrivePath(path) && !PassesReparsePoint(path);
 }

@@ -12,5 +12,11 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
 // when it holds none of them.
 std::string FolderOf(const std::string& path);
 
+// Whether an administrator's tool may act on the path: "X:\" and names
+// after single backslashes, none of them "." or "..", a device, a stream or
+// a wildcard, and no folder on the way nor what it names a junction or a
+// symbolic link (which the user who made it would lead elsewhere).
+bool IsPlainLocalPath(const std::string& path);
+
 // Whether a file or a directory of that name exists.
 bool PathExists(const std::string& path);

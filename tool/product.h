@@ -9,5 +9,9 @@ inline const char ProductName[] = "Orvola";
 // installation.
 inline const char InstallDirectory[] = "C:\\Program Files\\Orvola";
 
+// The install log as the installation writes it there; only administrators
+// can change the install directory.
+inline const char InstalledLog[] = "C:\\Program Files\\Orvola\\REMOVE.DAT";
+
 // The caption of every box of the removal.
 inline const char RemovalCaption[] = "Odinstalace programu Orvola";

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "ascii.h"
 #include "calendar.h"
+#include "file_contents.h"
 #include "os.h"
 #include "paths.h"
 #include "product.h"
@@ -23,9 +25,21 @@ const char FailureText[] =
 // The time the starting process has to end before its files are deleted.
 constexpr std::uint16_t StartingProcessGrace = 1000;
 
-constexpr std::uint32_t BlockSize = 4096;
 constexpr char CtrlZ = 0x1A;
 const char LocalMachine[] = "HKLM\\";
+// The only keys a log line may delete: uninstall entries.
+const char UninstallKeys[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// A key below HKEY_LOCAL_MACHINE that the log may name: an uninstall entry
+// or a key below one, named without empty parts.
+bool IsRemovableKey(const std::string& key) {
+  const std::size_t prefix = sizeof UninstallKeys - 1;
+  if (key.size() <= prefix || !SameIgnoringAsciiCase(key.substr(0, prefix), UninstallKeys))
+    return false;
+  const std::string below = key.substr(prefix);
+  return below.front() != '\\' && below.back() != '\\' &&
+         below.find("\\\\") == std::string::npos;
+}
 
 // The local date and time as one number of milliseconds.
 std::int64_t ReadClock() {
@@ -35,39 +49,42 @@ std::int64_t ReadClock() {
          ((now.wHour * 60 + now.wMinute) * 60 + now.wSecond) * 1000LL + now.wMilliseconds;
 }
 
-// Reads the log's lines in file order.  A line ends at CR, LF or CR LF and
-// is kept whole: a path cut short would name another file.  Reading stops
-// at the end of the file or before a line that begins with Ctrl-Z.  False
-// after a read error; the line it broke off is dropped.
-bool ReadLogLines(os::Handle file, std::vector<std::string>& lines) {
-  std::vector<char> block(BlockSize);
+// The log's lines in file order.  A line ends at CR, LF or CR LF and is
+// kept whole: a path cut short would name another file.  The lines stop at
+// the end of the bytes or before a line that begins with Ctrl-Z.  Bytes
+// that a read error broke off end in a line that is dropped.
+std::vector<std::string> LogLines(const std::string& bytes, bool whole) {
+  std::vector<std::string> lines;
   std::string line;
   bool inLine = false;    // some byte of the current line has been read
   bool afterCr = false;   // an LF next belongs to the line end before
-  for (;;) {
-    std::uint32_t read = 0;
-    if (!os::ReadFile(file, block.data(), BlockSize, read)) return false;
-    if (read == 0) break;
-    for (std::uint32_t i = 0; i < read; ++i) {
-      const char c = block[i];
-      if (afterCr) {
-        afterCr = false;
-        if (c == '\n') continue;
-      }
-      if (c == '\r' || c == '\n') {
-        lines.push_back(line);
-        line.clear();
-        inLine = false;
-        afterCr = c == '\r';
-        continue;
-      }
-      if (!inLine && c == CtrlZ) return true;
-      line += c;
-      inLine = true;
+  for (const char c : bytes) {
+    if (afterCr) {
+      afterCr = false;
+      if (c == '\n') continue;
     }
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      inLine = false;
+      afterCr = c == '\r';
+      continue;
+    }
+    if (!inLine && c == CtrlZ) return lines;
+    line += c;
+    inLine = true;
   }
-  if (inLine) lines.push_back(line);  // a last line without a line end
-  return true;
+  if (inLine && whole) lines.push_back(line);  // a last line without a line end
+  return lines;
+}
+
+// Whether the log copy's bytes are those of the install log they were
+// copied from (its beginning, when reading the copy broke off).
+bool IsCopyOfInstalledLog(const std::string& bytes, bool whole) {
+  std::string installed;
+  if (!ReadWholeFile(InstalledLog, installed)) return false;
+  return whole ? installed == bytes
+               : installed.size() >= bytes.size() && installed.compare(0, bytes.size(), bytes) == 0;
 }
 
 // Undoes what one line of the log names; true when it is gone.
@@ -79,14 +96,16 @@ bool ActOnLogLine(const std::string& line) {
   const std::string text = line.substr(1);
   switch (line[0]) {
     case 'D':
-      return RemoveDirIfExists(text);
+      return IsPlainLocalPath(text) && RemoveDirIfExists(text);
     case 'F':
-      return DeleteFileIfExists(text);
-    case 'R':
+      return IsPlainLocalPath(text) && DeleteFileIfExists(text);
+    case 'R': {
       // keys below HKEY_LOCAL_MACHINE only, named exactly so
       if (text.compare(0, sizeof LocalMachine - 1, LocalMachine) != 0) return false;
-      return os::RegDeleteKeyA(os::HkeyLocalMachine, text.substr(sizeof LocalMachine - 1)) ==
-             os::ErrorSuccess;
+      const std::string key = text.substr(sizeof LocalMachine - 1);
+      return IsRemovableKey(key) &&
+             os::RegDeleteKeyA(os::HkeyLocalMachine, key) == os::ErrorSuccess;
+    }
     default:
       return false;
   }
@@ -116,9 +135,14 @@ bool RemoveDirIfExists(const std::string& path) {
 void RemoveMain() {
   const std::string program = os::GetModuleFileNameA();
   // The current directory is inherited from the starting process and may
-  // be the install directory, which cannot be removed while it is current:
-  // the copy's own directory is current instead.
-  if (!FolderOf(program).empty()) os::SetCurrentDirectoryA(FolderOf(program));
+  // be the install directory, which cannot be removed while it is current.
+  // Nor is it the copy's own directory, TEMP: that the user's programs can
+  // write, and the system looks in the current directory for what it loads
+  // on the way.  The system folder is current instead.
+  const std::string systemFolder = os::GetSystemDirectoryA();
+  if (systemFolder.empty() || !os::SetCurrentDirectoryA(systemFolder)) {
+    if (!FolderOf(program).empty()) os::SetCurrentDirectoryA(FolderOf(program));
+  }
 
   // 1.
   WaitMilliseconds(StartingProcessGrace);
@@ -135,9 +159,19 @@ void RemoveMain() {
 
   // 3.-4. the whole log, however many lines it has; a read error leaves
   // things unlisted, which the summary must not call a success
-  std::vector<std::string> lines;
-  bool success = ReadLogLines(file, lines);
+  std::string bytes;
+  bool success = ReadToEnd(file, bytes);
   os::CloseHandle(file);
+  // The log copy lies in TEMP, where any program of the user may have
+  // written it, also during the wait: it is acted on only when it is the
+  // install log, which only administrators can write.  Else it counts as
+  // no log at all.
+  if (!IsCopyOfInstalledLog(bytes, success)) {
+    os::MessageBoxA(0, LogMissingBefore + logPath + LogMissingAfter, RemovalCaption,
+                    os::MbOk | os::MbIconError);
+    return;
+  }
+  const std::vector<std::string> lines = LogLines(bytes, success);
 
   // 5. last line first: what is in a directory goes before the directory
   for (std::size_t i = lines.size(); i-- > 0;) success = ActOnLogLine(lines[i]) && success;

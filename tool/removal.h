@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 
-// Waits for the starting process to end, reads the log copy, acts on each
-// line from the last to the first and reports the outcome in one box.
+// Waits for the starting process to end, reads the log copy and, when it is
+// the install log byte for byte, acts on each line from the last to the
+// first and reports the outcome in one box.
 void RemoveMain();
 
 // Returns once the local clock has advanced by that many milliseconds.

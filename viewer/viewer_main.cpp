@@ -18,8 +18,8 @@ namespace {
 const char EditionCaption[] = "Orvola " EDITION_YEAR_TEXT;
 // "Neplatný parametr:  "
 const char InvalidParameterText[] = "Neplatn\xFD parametr:  ";
-const char WebPage[] = "http://www.orvola.cz/";
-const char DownloadPage[] = "http://www.orvola.cz/#download";
+const char WebPage[] = "https://www.orvola.cz/";
+const char DownloadPage[] = "https://www.orvola.cz/#download";
 // "Tato verze programu obsahuje pouze texty pro rok 2002. Podívejte se
 // prosím na stránku <page> po aktuálnější verzi...\r\rMám zkusit stránku
 // rovnou otevřít?"

@@ -35,6 +35,8 @@ void UseTerminal(const std::string& programPath);
 
 void MapDrive(char letter, const std::string& folder);
 void SetCurrentDirectory(const std::string& windowsPath);
+// The current directory as "C:\Folder" ("C:\" for a root).
+std::string CurrentDirectory();
 // The folder on this machine that a Windows path names ("" when its drive is
 // not mapped).  Existing components are matched without regard to ASCII case.
 std::string HostPath(const std::string& windowsPath);
@@ -51,9 +53,31 @@ void FailWritesAfter(const std::string& windowsPath, std::uint64_t bytes);
 // writing, created, copied onto or deleted, no directory made or removed,
 // as where the user has no right to write.
 void DenyWritesBelow(const std::string& windowsFolder);
+// A hard link: the first path names the file of the second as well.
+void MakeHardLink(const std::string& windowsPath, const std::string& targetWindowsPath);
+// A symbolic link to a file.
+void MakeFileLink(const std::string& windowsPath, const std::string& targetWindowsPath);
+// A junction: the folder of the first path leads into the second, as a
+// junction or directory symbolic link a user made.  A host symbolic link.
+void MakeJunction(const std::string& windowsPath, const std::string& targetWindowsPath);
 // The files that MoveFileExA has scheduled for deletion at the next start of
 // Windows, in order.
 const std::vector<std::string>& DeletionsAtRestart();
+// The calls so far that looked for something at a path or removed it
+// (FindFirstFileA, GetFileAttributesA, DeleteFileA, RemoveDirectoryA).
+std::uint64_t PathCallCount();
+// Another program of the user writes a file meanwhile: these bytes
+// replace what it holds, unless a handle open on it denies others writing
+// or it is the running program.  The moment: right after CopyFileA has
+// made the file, when the next process is started (before it runs), or
+// after that many more readings of the clock.
+enum class Moment { AfterCopy, AtProcessStart, AfterClockReadings };
+void WriteMeanwhile(const std::string& windowsPath, const std::string& bytes, Moment moment,
+                    std::uint64_t readings = 0);
+// How many of those writes were tried, and how many of them were made.
+std::size_t WritesMeanwhileTried();
+std::size_t WritesMeanwhileMade();
+
 // Open file, search, registry key handles and environment blocks not yet
 // released, so that a test can see that everything was closed.
 std::size_t OpenHandleCount();
@@ -83,6 +107,10 @@ void WithholdEnvironment();
 
 // ---- Programs and processes --------------------------------------------------
 
+// What GetWindowsDirectoryA reports ("C:\Windows" after Reset); the system
+// folder is its "system32".
+void SetWindowsDirectory(const std::string& windowsPath);
+
 void SetCommandLine(const std::string& commandLine);
 void SetModuleFileName(const std::string& windowsPath);
 
@@ -90,6 +118,7 @@ struct Process {
   std::string commandLine;
   std::string program;  // the program file the command line started
   std::uint32_t creationFlags;
+  std::string programBytes;  // what that file held when the process started
 };
 const std::vector<Process>& Processes();
 // CreateProcessA fails from now on, as when the system refuses to run it.

@@ -35,6 +35,13 @@ struct OpenFile {
   std::uint64_t bytesWritten;
 };
 
+struct WriteMeanwhile {
+  std::string windowsPath;
+  std::string bytes;
+  host::Moment moment;
+  std::uint64_t readings;
+};
+
 struct Simulation {
   std::map<char, std::string> drives;  // 'C' -> host folder
   char currentDrive = 'C';
@@ -45,12 +52,17 @@ struct Simulation {
   std::map<std::string, std::uint64_t> writeLimits;  // host path -> bytes
   std::vector<std::string> writeDenied;              // host folders
   std::set<os::Handle> finds;
+  std::uint64_t pathCalls = 0;  // looks for or removes something at a path
+  std::vector<WriteMeanwhile> writesMeanwhile;  // not yet tried
+  std::size_t writesTried = 0;
+  std::size_t writesMade = 0;
   std::vector<std::string> deletionsAtRestart;
   std::string environment = std::string(2, '\0');  // the block, empty entry at its end
   bool environmentAvailable = true;
   std::set<const char*> environmentCopies;  // handed out, not yet freed
   std::string commandLine;
   std::string moduleFileName;
+  std::string windowsDirectory = "C:\\Windows";
   std::vector<host::Process> processes;
   bool processesFail = false;
   std::int64_t clock = 0;  // local time, milliseconds since 1 January 1970
@@ -325,6 +337,58 @@ void RunOnTerminal(const std::string& program, const std::string& commandLine) {
   if (child > 0) waitpid(child, nullptr, 0);
 }
 
+std::string ReadHostFile(const std::string& hostPath) {
+  std::string bytes;
+  FILE* file = std::fopen(hostPath.c_str(), "rb");
+  if (file == nullptr) return bytes;
+  char block[65536];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, n);
+  std::fclose(file);
+  return bytes;
+}
+
+// Another program's write, as the system lets it happen.
+void TryWriteMeanwhile(const WriteMeanwhile& write) {
+  Simulation& sim = Sim();
+  ++sim.writesTried;
+  std::string hostPath;
+  struct stat info;
+  if (!ResolveHostPath(write.windowsPath, hostPath) || stat(hostPath.c_str(), &info) != 0 ||
+      !S_ISREG(info.st_mode) || IsRunningProgram(info))
+    return;
+  for (const auto& open : sim.files)
+    if (open.second.device == info.st_dev && open.second.inode == info.st_ino &&
+        !(open.second.share & os::FileShareWrite))
+      return;
+  FILE* file = std::fopen(hostPath.c_str(), "wb");
+  if (file == nullptr) return;
+  const bool written = std::fwrite(write.bytes.data(), 1, write.bytes.size(), file) ==
+                       write.bytes.size();
+  if (std::fclose(file) == 0 && written) ++sim.writesMade;
+}
+
+// Tries the writes due at this moment (for AfterCopy: those of that file).
+void WritesDue(host::Moment moment, const std::string& hostPath = std::string()) {
+  Simulation& sim = Sim();
+  std::vector<WriteMeanwhile> due;
+  for (auto it = sim.writesMeanwhile.begin(); it != sim.writesMeanwhile.end();) {
+    std::string path;
+    const bool now =
+        it->moment == moment &&
+        (moment != host::Moment::AfterCopy ||
+         (ResolveHostPath(it->windowsPath, path) && path == hostPath)) &&
+        (moment != host::Moment::AfterClockReadings || --it->readings == 0);
+    if (now) {
+      due.push_back(*it);
+      it = sim.writesMeanwhile.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const WriteMeanwhile& write : due) TryWriteMeanwhile(write);
+}
+
 int DefaultAnswer(unsigned type) {
   const unsigned buttons = type & 0x0F;
   const bool second = (type & 0x300) == 0x100;
@@ -385,6 +449,13 @@ void SetCurrentDirectory(const std::string& windowsPath) {
   Sim().currentFolders = parts;
 }
 
+std::string CurrentDirectory() {
+  std::string path(1, Sim().currentDrive);
+  path += ':';
+  for (const std::string& part : Sim().currentFolders) path += "\\" + part;
+  return Sim().currentFolders.empty() ? path + "\\" : path;
+}
+
 std::string HostPath(const std::string& windowsPath) {
   std::string hostPath;
   return ResolveHostPath(windowsPath, hostPath) ? hostPath : std::string();
@@ -426,6 +497,26 @@ void FailWritesAfter(const std::string& windowsPath, std::uint64_t bytes) {
   Sim().writeLimits[HostPath(windowsPath)] = bytes;
 }
 
+void MakeHardLink(const std::string& windowsPath, const std::string& targetWindowsPath) {
+  const std::string path = HostPath(windowsPath);
+  const std::string target = HostPath(targetWindowsPath);
+  if (path.empty() || target.empty()) std::abort();  // a test's mistake
+  MakeFolders(ParentOf(path));
+  if (link(target.c_str(), path.c_str()) != 0) std::abort();
+}
+
+void MakeFileLink(const std::string& windowsPath, const std::string& targetWindowsPath) {
+  MakeJunction(windowsPath, targetWindowsPath);  // the same on this machine
+}
+
+void MakeJunction(const std::string& windowsPath, const std::string& targetWindowsPath) {
+  const std::string link = HostPath(windowsPath);
+  const std::string target = HostPath(targetWindowsPath);
+  if (link.empty() || target.empty()) std::abort();  // a test's mistake
+  MakeFolders(ParentOf(link));
+  if (symlink(target.c_str(), link.c_str()) != 0) std::abort();
+}
+
 void DenyWritesBelow(const std::string& windowsFolder) {
   const std::string folder = HostPath(windowsFolder);
   if (folder.empty()) std::abort();  // a test's mistake
@@ -433,6 +524,16 @@ void DenyWritesBelow(const std::string& windowsFolder) {
 }
 
 const std::vector<std::string>& DeletionsAtRestart() { return Sim().deletionsAtRestart; }
+
+std::uint64_t PathCallCount() { return Sim().pathCalls; }
+
+void WriteMeanwhile(const std::string& windowsPath, const std::string& bytes, Moment moment,
+                    std::uint64_t readings) {
+  Sim().writesMeanwhile.push_back(::WriteMeanwhile{windowsPath, bytes, moment, readings});
+}
+
+std::size_t WritesMeanwhileTried() { return Sim().writesTried; }
+std::size_t WritesMeanwhileMade() { return Sim().writesMade; }
 
 std::size_t OpenHandleCount() {
   const Simulation& sim = Sim();
@@ -452,6 +553,7 @@ void WithholdEnvironment() { Sim().environmentAvailable = false; }
 
 void SetCommandLine(const std::string& commandLine) { Sim().commandLine = commandLine; }
 void SetModuleFileName(const std::string& windowsPath) { Sim().moduleFileName = windowsPath; }
+void SetWindowsDirectory(const std::string& windowsPath) { Sim().windowsDirectory = windowsPath; }
 const std::vector<Process>& Processes() { return Sim().processes; }
 
 void FailProcessCreation() { Sim().processesFail = true; }
@@ -522,6 +624,7 @@ void GetLocalTime(SystemTime& time) {
   Simulation& sim = Sim();
   const std::int64_t now = sim.realClock ? RealLocalTime() : sim.clock;
   ++sim.clockReadings;
+  WritesDue(host::Moment::AfterClockReadings);
   if (!sim.realClock) {
     sim.clock += sim.clockStep;
     if (sim.readingsBeforeMove > 0 && --sim.readingsBeforeMove == 0) sim.clock += sim.clockMove;
@@ -548,14 +651,25 @@ void GetLocalTime(SystemTime& time) {
 bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags) {
   const std::string program = FindProgram(commandLine);
   if (program.empty() || Sim().processesFail) return false;
-  Sim().processes.push_back(host::Process{commandLine, program, creationFlags});
+  WritesDue(host::Moment::AtProcessStart);
+  std::string hostPath;
+  ResolveHostPath(program, hostPath);
+  Sim().processes.push_back(
+      host::Process{commandLine, program, creationFlags, ReadHostFile(hostPath)});
   if (Sim().terminal) RunOnTerminal(program, commandLine);
   return true;
 }
 
 std::string GetModuleFileNameA() {
   // a 255-byte buffer holds 254 characters and the NUL
-  return Sim().moduleFileName.substr(0, 254);
+  return Sim().moduleFileName.substr(0, MaxModuleFileName);
+}
+
+std::string GetFullPathNameA(const std::string& path) {
+  char drive;
+  std::vector<std::string> parts;
+  if (!SplitWindowsPath(path, drive, parts)) return std::string();
+  return FullWindowsPath(path);
 }
 
 std::string GetCommandLineA() { return Sim().commandLine; }
@@ -708,10 +822,13 @@ bool CopyFileA(const std::string& existingFile, const std::string& newFile, bool
   FILE* out = std::fopen(target.c_str(), "wb");
   if (out == nullptr) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  return std::fclose(out) == 0 && written;
+  if (std::fclose(out) != 0 || !written) return false;
+  WritesDue(host::Moment::AfterCopy, target);
+  return true;
 }
 
 bool DeleteFileA(const std::string& path) {
+  ++Sim().pathCalls;
   std::string hostPath;
   if (!ResolveArgument(path, hostPath)) return false;
   struct stat info;
@@ -721,6 +838,7 @@ bool DeleteFileA(const std::string& path) {
 }
 
 bool RemoveDirectoryA(const std::string& path) {
+  ++Sim().pathCalls;
   std::string hostPath, current;
   if (!ResolveArgument(path, hostPath) || !IsFolder(hostPath) || WriteDenied(hostPath))
     return false;
@@ -732,6 +850,7 @@ bool RemoveDirectoryA(const std::string& path) {
 }
 
 Handle FindFirstFileA(const std::string& path) {
+  ++Sim().pathCalls;
   std::string hostPath;
   // "C:\Folder\" names no file: Windows finds nothing for it
   if (path.empty() || IsSeparator(path.back()) || !ResolveArgument(path, hostPath))
@@ -747,6 +866,22 @@ Handle FindFirstFileA(const std::string& path) {
 
 bool FindClose(Handle find) { return Sim().finds.erase(find) == 1; }
 
+std::uint32_t GetFileAttributesA(const std::string& path) {
+  ++Sim().pathCalls;
+  std::string hostPath;
+  struct stat info;
+  if (!ResolveArgument(path, hostPath) || lstat(hostPath.c_str(), &info) != 0)
+    return InvalidFileAttributes;
+  // a symbolic link on this machine stands for a junction or link
+  std::uint32_t attributes = 0;
+  if (S_ISLNK(info.st_mode)) {
+    attributes |= FileAttributeReparsePoint;
+    if (stat(hostPath.c_str(), &info) != 0) return attributes;
+  }
+  if (S_ISDIR(info.st_mode)) attributes |= FileAttributeDirectory;
+  return attributes == 0 ? FileAttributeNormal : attributes;
+}
+
 bool MoveFileExA(const std::string& existingFile, std::uint32_t flags) {
   // only what the programs ask for: deletion when Windows next starts, which
   // is noted in HKEY_LOCAL_MACHINE
@@ -754,6 +889,12 @@ bool MoveFileExA(const std::string& existingFile, std::uint32_t flags) {
   if (host::RegistryWritesDenied(HkeyLocalMachine)) return false;
   Sim().deletionsAtRestart.push_back(existingFile);
   return true;
+}
+
+std::string GetWindowsDirectoryA() { return Sim().windowsDirectory; }
+
+std::string GetSystemDirectoryA() {
+  return Sim().windowsDirectory.empty() ? std::string() : Sim().windowsDirectory + "\\system32";
 }
 
 bool SetCurrentDirectoryA(const std::string& path) {

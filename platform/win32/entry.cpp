@@ -4,7 +4,37 @@
 
 #include "program.h"
 
+namespace {
+
+// LOAD_LIBRARY_SEARCH_SYSTEM32, which older headers lack.
+constexpr DWORD SearchSystemFolderOnly = 0x00000800;
+
+// DLLs that the system loads for the program later (for its first message
+// box, say) are taken from the system folder only.  Both programs run from
+// folders that their user's other programs can write: the viewer from
+// wherever it was put, the removal's copy from TEMP and as administrator.
+// A file of such a DLL's name there, or in the current directory, would
+// otherwise be loaded into the process.  The calls are found at run time:
+// SetDefaultDllDirectories is missing on systems without its update, and
+// there SetDllDirectoryA("") at least takes the current directory out of
+// the search.
+void LimitLibrarySearch() {
+  typedef BOOL(WINAPI * SetDefaultDllDirectoriesCall)(DWORD);
+  typedef BOOL(WINAPI * SetDllDirectoryCall)(LPCSTR);
+  const HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+  if (kernel == nullptr) return;
+  const auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesCall>(
+      reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (setDefault != nullptr && setDefault(SearchSystemFolderOnly)) return;
+  const auto setDirectory = reinterpret_cast<SetDllDirectoryCall>(
+      reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDllDirectoryA")));
+  if (setDirectory != nullptr) setDirectory("");
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  LimitLibrarySearch();
   ProgramMain();
   return 0;
 }

@@ -30,6 +30,9 @@ static_assert(os::FileAttributeNormal == FILE_ATTRIBUTE_NORMAL, "attributes");
 static_assert(os::FileBegin == FILE_BEGIN && os::FileCurrent == FILE_CURRENT &&
                   os::FileEnd == FILE_END, "move methods");
 static_assert(os::InvalidSetFilePointer == INVALID_SET_FILE_POINTER, "file pointer failure");
+static_assert(os::FileAttributeDirectory == FILE_ATTRIBUTE_DIRECTORY &&
+                  os::FileAttributeReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT &&
+                  os::InvalidFileAttributes == INVALID_FILE_ATTRIBUTES, "file attributes");
 static_assert(os::MovefileDelayUntilReboot == MOVEFILE_DELAY_UNTIL_REBOOT, "move flags");
 static_assert(sizeof(os::SystemTime) == sizeof(SYSTEMTIME), "SYSTEMTIME");
 
@@ -83,6 +86,16 @@ std::string GetModuleFileNameA() {
   const DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof path);
   // a path that does not fit is cut; older systems then leave out the NUL
   return std::string(path, strnlen(path, length));
+}
+
+std::string GetFullPathNameA(const std::string& path) {
+  const DWORD size = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::string();
+  std::string full(size, '\0');
+  const DWORD length = ::GetFullPathNameA(path.c_str(), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return std::string();
+  full.resize(length);
+  return full;
 }
 
 std::string GetCommandLineA() { return ::GetCommandLineA(); }
@@ -140,8 +153,24 @@ Handle FindFirstFileA(const std::string& path) {
 
 bool FindClose(Handle find) { return ::FindClose(AsHandle(find)) != FALSE; }
 
+std::uint32_t GetFileAttributesA(const std::string& path) {
+  return ::GetFileAttributesA(path.c_str());
+}
+
 bool MoveFileExA(const std::string& existingFile, std::uint32_t flags) {
   return ::MoveFileExA(existingFile.c_str(), nullptr, flags) != FALSE;
+}
+
+std::string GetWindowsDirectoryA() {
+  char path[MAX_PATH];
+  const UINT length = ::GetWindowsDirectoryA(path, sizeof path);
+  return length == 0 || length >= sizeof path ? std::string() : std::string(path, length);
+}
+
+std::string GetSystemDirectoryA() {
+  char path[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryA(path, sizeof path);
+  return length == 0 || length >= sizeof path ? std::string() : std::string(path, length);
 }
 
 bool SetCurrentDirectoryA(const std::string& path) {

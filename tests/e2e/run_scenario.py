@@ -199,7 +199,7 @@ def parse(path):
                 fail(line.where, "write: check [no] file|folder|key PATH, or check link PATH")
             check = (what, negative, [])
             steps.append(("check", line, (what, negative, target, check[2])))
-        elif k in ("folder", "in", "put", "file", "timeout", "restart"):
+        elif k in ("folder", "in", "put", "file", "timeout", "restart", "delete", "dlls"):
             steps.append((k, line, None))
         elif k == "clock":
             steps.append((k, line, parse_clock(line)))
@@ -478,6 +478,21 @@ class Prefix:
         data = b"".join(self.expand(piece, line.where) for piece in line.content)
         with open(os.path.join(self.current_folder(line.where), name), "wb") as f:
             f.write(data)
+
+    def step_delete(self, line):
+        name = self.expand(line.rest, line.where).decode("cp1250")
+        path = os.path.join(self.current_folder(line.where), name)
+        if not os.path.isfile(path):
+            fail(line.where, "no file %s to delete" % name)
+        os.remove(path)
+
+    def step_dlls(self, line):
+        # Wine's choice between its own DLLs and files of their names
+        # ("uxtheme=n,b": a file first), for the runs that follow
+        if not re.fullmatch(r"[\w.,=;-]+", line.rest):
+            fail(line.where, "write: dlls NAME=n,b[;...]")
+        self.env = dict(self.env)
+        self.env["WINEDLLOVERRIDES"] = self.env.get("WINEDLLOVERRIDES", "") + ";" + line.rest
 
     def step_timeout(self, line):
         if not line.rest.isdigit():

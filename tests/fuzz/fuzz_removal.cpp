@@ -1,7 +1,10 @@
 // The removal executor on a log of any bytes: it removes nothing the log
-// does not name.  Every file, directory and registry key that is gone after
-// the run is what one of the log's lines names (as Windows resolves the
-// path), and the run ends with its one summary box.
+// does not spell out.  Every file and directory that is gone after the run
+// is named by one of the log's lines literally, as "C:\" and its names on
+// the drive (Windows drops blanks and dots at the end of a path), never
+// through "..", "." or a junction; every registry key that is gone is an
+// uninstall entry that a line names.  The run ends with its one summary
+// box and leaves no handle open.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,11 +34,21 @@ const char* const Files[] = {
     "C:\\Users\\Jan\\Start Menu\\Orvola\\ Orvola.lnk", "C:\\Windows\\WININIT.INI",
     "C:\\Temp\\~REMOVE.TMP",
 };
+// a junction in the user's Start menu that leads into the Windows folder
+const char Junction[] = "C:\\Users\\Jan\\Start Menu\\Windows";
 const char* const Keys[] = {
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvola",
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other",
     "Software\\Orvola",
 };
+
+const char UninstallKeys[] = "software\\microsoft\\windows\\currentversion\\uninstall\\";
+
+// A path as Windows takes it at its end: without blanks and dots there.
+std::string WithoutTrailingBlanksAndDots(std::string path) {
+  while (!path.empty() && (path.back() == ' ' || path.back() == '.')) path.pop_back();
+  return path;
+}
 
 // Everything on drive C:, as paths on this machine.
 std::set<std::string> Inventory() {
@@ -51,9 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::filesystem::remove_all(SandboxRoot() + "/C");
   host::Reset(SandboxRoot());
   for (const char* file : Files) host::PutFile(file, "x");
+  host::MakeJunction(Junction, "C:\\Windows");
   for (const char* key : Keys) host::SetRegistryValue(os::HkeyLocalMachine, key, "v", os::RegSz, "x");
   const std::string log(reinterpret_cast<const char*>(data), size);
   host::PutFile("C:\\Temp\\~REMOVE.DAT", log);
+  host::PutFile("C:\\Program Files\\Orvola\\REMOVE.DAT", log);  // copied from there
   host::SetModuleFileName("C:\\Temp\\~REMOVE.TMP");
   host::SetCommandLine("\"C:\\Temp\\~REMOVE.TMP\" /REMOVE");
   host::SetCurrentDirectory("C:\\Program Files\\Orvola");
@@ -63,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RemoveMain();
 
-  // what the lines name, resolved as the executor's paths were
+  // what the lines spell out
   std::set<std::string> named;
   std::set<std::string> namedKeys;
   std::size_t start = 0;
@@ -76,19 +91,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // it at the NUL
     if (line.find('\0') != std::string::npos) continue;
     if (line.size() > 1 && (line[0] == 'D' || line[0] == 'F'))
-      named.insert(Lower(host::HostPath(line.substr(1))));
+      named.insert(Lower(WithoutTrailingBlanksAndDots(line.substr(1))));
     if (line.size() > 6 && line.compare(0, 6, "RHKLM\\") == 0) namedKeys.insert(Lower(line.substr(6)));
   }
+  const std::string drive = SandboxRoot() + "/C/";
   for (const std::string& item : before)
-    if (!std::filesystem::exists(item)) {
-      if (named.count(Lower(item)) != 1) std::fprintf(stderr, "removed unlisted: %s\n", item.c_str());
-      Check(named.count(Lower(item)) == 1);
+    if (std::filesystem::symlink_status(item).type() == std::filesystem::file_type::not_found) {
+      std::string path = "C:\\" + item.substr(drive.size());
+      for (char& c : path)
+        if (c == '/') c = '\\';
+      if (named.count(Lower(path)) != 1) std::fprintf(stderr, "removed unlisted: %s\n", path.c_str());
+      Check(named.count(Lower(path)) == 1);
     }
   std::vector<std::string> keysAfter = host::RegistryKeys(os::HkeyLocalMachine);
   for (const std::string& key : keysBefore) {
     bool kept = false;
     for (const std::string& after : keysAfter) kept = kept || Lower(after) == Lower(key);
-    if (!kept) Check(namedKeys.count(Lower(key)) == 1);
+    if (!kept) {
+      Check(namedKeys.count(Lower(key)) == 1);
+      Check(Lower(key).compare(0, sizeof UninstallKeys - 1, UninstallKeys) == 0);
+    }
   }
   Check(host::Boxes().size() == 1);
   Check(host::OpenHandleCount() == 0);

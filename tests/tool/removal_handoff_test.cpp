@@ -3,6 +3,8 @@
 // entry.
 #include "removal_handoff.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "installation.h"
@@ -134,6 +136,103 @@ TEST_F(RemovalHandOff, WhatWininitReceivesForEachOutcomeOfTheCopies) {
   }
 }
 
+struct SwapCase {
+  const char* label;
+  bool program;  // the removal copy, else the log copy
+  host::Moment moment;
+  bool started;  // the removal copy is started all the same
+};
+
+// Any program of the user can write TEMP.  The copy that runs as
+// administrator is the tool the hand-off copied, and the log beside it the
+// install log, or nothing is started: each copy is held against writing
+// and deleting from when it is made and checked against its source.
+TEST_F(RemovalHandOff, ACopyChangedBeforeTheRemovalStartsIsNotUsed) {
+  const SwapCase cases[] = {
+      {"the program, right after its copy", true, host::Moment::AfterCopy, false},
+      {"the program, as the process starts", true, host::Moment::AtProcessStart, true},
+      {"the log, right after its copy", false, host::Moment::AfterCopy, false},
+      {"the log, as the process starts", false, host::Moment::AtProcessStart, true},
+  };
+  for (const SwapCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Restart();
+    Installed();
+    const std::string copy = c.program ? RemovalCopy : LogCopy;
+    host::WriteMeanwhile(copy, c.program ? "MZ another program" : "FC:\\Windows\\win.ini\r\n",
+                         c.moment);
+    StartRemovalAnswering(os::IdYes);
+    EXPECT_EQ(host::WritesMeanwhileTried(), 1u);
+    if (c.started) {
+      ExpectConfirmationThen({});
+      EXPECT_EQ(host::WritesMeanwhileMade(), 0u);  // held against it
+      ASSERT_EQ(host::Processes().size(), 1u);
+      EXPECT_EQ(host::Processes()[0].programBytes, File(machine::Tool));
+      EXPECT_EQ(File(LogCopy), File(InstallLog));
+      EXPECT_FALSE(Registered());
+    } else {
+      ExpectConfirmationThen({CannotStart});
+      EXPECT_TRUE(host::Processes().empty());
+      EXPECT_TRUE(Registered());
+    }
+    // nothing is left open once the hand-off has ended
+    EXPECT_EQ(host::OpenHandleCount(), 0u);
+  }
+}
+
+struct LeadCase {
+  const char* label;
+  std::string temp;
+  bool started;
+};
+
+// TEMP is the user's to set and to fill.  What the administrator's hand-off
+// writes there (and what the system deletes there at the next start) must
+// not be led elsewhere: not through a junction or symbolic link on the
+// way, and not written through a link in place of a copy.
+TEST_F(RemovalHandOff, TheCopiesAreNotLedElsewhere) {
+  const std::string system = "C:\\Windows\\system32";
+  const std::string cmd = system + "\\cmd.exe";
+  const std::string winIni = "C:\\Windows\\win.ini";
+  const LeadCase cases[] = {
+      {"TEMP through a junction", std::string(Temp) + "\\Link", false},
+      {"TEMP a junction", "C:\\Users\\Jan\\Link", false},
+      {"the removal copy a symbolic link", Temp, false},
+      {"the log copy a symbolic link", Temp, false},
+      {"the removal copy a hard link", Temp, true},
+      {"the log copy a hard link", Temp, true},
+  };
+  for (const LeadCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Restart();
+    Installed();
+    host::PutFile(winIni, "[fonts]");
+    const std::string label = c.label;
+    if (label.find("TEMP") == 0) host::MakeJunction(c.temp, system);
+    if (label == "the removal copy a symbolic link") host::MakeFileLink(RemovalCopy, cmd);
+    if (label == "the log copy a symbolic link") host::MakeFileLink(LogCopy, winIni);
+    if (label == "the removal copy a hard link") host::MakeHardLink(RemovalCopy, cmd);
+    if (label == "the log copy a hard link") host::MakeHardLink(LogCopy, winIni);
+    SetEnvironmentWith({"TEMP=" + c.temp});
+    StartRemovalAnswering(os::IdYes);
+    EXPECT_EQ(File(cmd), "MZ command prompt");
+    EXPECT_EQ(File(winIni), "[fonts]");
+    EXPECT_FALSE(host::Exists(system + "\\~REMOVE.TMP"));
+    EXPECT_FALSE(host::Exists(system + "\\~REMOVE.DAT"));
+    if (c.started) {
+      ExpectConfirmationThen({});
+      ASSERT_EQ(host::Processes().size(), 1u);
+      EXPECT_EQ(host::Processes()[0].programBytes, File(machine::Tool));
+      EXPECT_EQ(File(LogCopy), File(InstallLog));
+    } else {
+      ExpectConfirmationThen({CannotStart});
+      EXPECT_TRUE(host::Processes().empty());
+      EXPECT_TRUE(host::DeletionsAtRestart().empty());
+      EXPECT_TRUE(Registered());
+    }
+  }
+}
+
 TEST_F(RemovalHandOff, WininitIsAppendedTo) {
   host::PutFile(Wininit, "[rename]\r\nnul=C:\\old.tmp");  // no line end at its end
   StartRemovalAnswering(os::IdYes);
@@ -172,10 +271,14 @@ struct TempCase {
   bool copied;
 };
 
-TEST_F(RemovalHandOff, ATempPathTooLongForTheCopyNamesIsNotUsed) {
-  // "\~REMOVE" after TEMP must fit into 255 characters: 247 do, 248 do not
-  // (cut, the names would lose their "~REMOVE" and name other files)
-  const TempCase cases[] = {{247, true}, {248, false}, {250, false}, {300, false}};
+TEST_F(RemovalHandOff, ATempPathTooLongForTheCopyToReadItsPathIsNotUsed) {
+  // The copy reads its own path back into 255 bytes to find its log:
+  // "\~REMOVE.TMP" after TEMP must fit into 254 characters, so 242 do and
+  // 243 do not.  At 247 the copy would find itself as "...\~REMOV", look
+  // for "...\~REMOV.DAT" and remove nothing, after the uninstall entry was
+  // deleted; from 248 the names themselves would be cut.
+  const TempCase cases[] = {{242, true},  {243, false}, {246, false}, {247, false},
+                            {248, false}, {250, false}, {300, false}};
   for (const TempCase& c : cases) {
     SCOPED_TRACE(c.length);
     Restart();
@@ -193,6 +296,12 @@ TEST_F(RemovalHandOff, ATempPathTooLongForTheCopyNamesIsNotUsed) {
       EXPECT_EQ(File(temp + "\\~REMOVE.TMP"), File(machine::Tool));
       EXPECT_EQ(host::Processes().at(0).commandLine, "\"" + temp + "\\~REMOVE.TMP\" /REMOVE");
       EXPECT_FALSE(Registered());
+      // and the copy finds its log and removes the product
+      RunStartedProcess();
+      const std::vector<host::Box> boxes = NewBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, RemovalSuccess);
+      EXPECT_FALSE(host::Exists(machine::InstallDirectory));
     } else {
       ExpectConfirmationThen({CannotStart});
       EXPECT_EQ(File(Wininit), "[rename]\r\nnul=\r\n");
@@ -206,14 +315,17 @@ TEST_F(RemovalHandOff, ATempPathTooLongForTheCopyNamesIsNotUsed) {
   }
 }
 
-TEST_F(RemovalHandOff, WithoutTempAndWindirTheRootOfTheCurrentDriveIsUsed) {
+TEST_F(RemovalHandOff, WithoutTempTheRootOfTheCurrentDriveIsUsedWithoutWindirNoWininit) {
   SetEnvironmentWith({"TEMP", "windir"});
   StartRemovalAnswering(os::IdYes);
   ExpectConfirmationThen({});
   EXPECT_EQ(File("C:\\~REMOVE.TMP"), File(machine::Tool));
   EXPECT_EQ(File("C:\\~REMOVE.DAT"), File(InstallLog));
-  EXPECT_EQ(File("C:\\WININIT.INI"),
-            "[rename]\r\nnul=\\~REMOVE.TMP\r\nnul=\\~REMOVE.DAT\r\n\r\n");
+  // the root is not the Windows folder: the system deletes the copies
+  EXPECT_EQ(File("C:\\WININIT.INI"), "<none>");
+  EXPECT_EQ(File(Wininit), "<none>");
+  EXPECT_EQ(host::DeletionsAtRestart(),
+            (std::vector<std::string>{"\\~REMOVE.TMP", "\\~REMOVE.DAT"}));
   ASSERT_EQ(host::Processes().size(), 1u);
   EXPECT_EQ(host::Processes()[0].commandLine, "\"\\~REMOVE.TMP\" /REMOVE");
   EXPECT_FALSE(Registered());
@@ -232,6 +344,7 @@ TEST_F(RemovalHandOff, AWindowsDirectoryTooLongForWininitGetsNoFileOfACutName) {
     while (windir.size() < c.length) windir += windir.size() % 100 == 99 ? '\\' : 'w';
     host::PutFile(windir.substr(0, 248) + "\\system.ini", "");
     SetEnvironmentWith({"windir=" + windir});
+    host::SetWindowsDirectory(windir);  // the system's Windows folder is there indeed
     StartRemovalAnswering(os::IdYes);
     ExpectConfirmationThen({});
     const std::string wininit = windir + "\\WININIT.INI";
@@ -246,6 +359,54 @@ TEST_F(RemovalHandOff, AWindowsDirectoryTooLongForWininitGetsNoFileOfACutName) {
       }
       EXPECT_EQ(File(Wininit), "<none>");
     }
+    EXPECT_EQ(host::DeletionsAtRestart(), (std::vector<std::string>{RemovalCopy, LogCopy}));
+    EXPECT_EQ(host::Processes().size(), 1u);
+    EXPECT_FALSE(Registered());
+  }
+}
+
+struct WindirCase {
+  std::string windir;
+  bool written;  // WININIT.INI written in that folder
+};
+
+TEST_F(RemovalHandOff, WininitIsWrittenOnlyInTheSystemsWindowsFolder) {
+  // WINDIR comes from the user's environment, which any program of the
+  // user can change; the removal runs as administrator
+  const WindirCase cases[] = {
+      {"C:\\Windows", true},
+      {"C:\\WINDOWS", true},
+      {"c:\\windows", true},
+      {"C:\\Users\\Jan\\Fake", false},
+      {"C:\\Program Files\\Orvola", false},
+      {"C:\\Windows\\", false},
+      {"C:\\Windows\\system32", false},
+      {"C:\\Users\\Jan\\..\\..\\Windows", false},
+      {"\\\\host\\share", false},
+  };
+  for (const WindirCase& c : cases) {
+    SCOPED_TRACE(c.windir);
+    Restart();
+    Installed();
+    host::PutFile("C:\\Users\\Jan\\Fake\\notes.txt", "");
+    SetEnvironmentWith({"windir=" + c.windir});
+    const std::vector<std::string> before = Everything();
+    StartRemovalAnswering(os::IdYes);
+    ExpectConfirmationThen({});
+    const std::string section = "[rename]\r\nnul=" + RemovalCopy + "\r\nnul=" + LogCopy + "\r\n\r\n";
+    std::vector<std::string> made = {RemovalCopy, LogCopy};
+    if (c.written) {
+      EXPECT_EQ(File(Wininit), section);
+      made.push_back(Wininit);
+    }
+    // nothing else anywhere: no WININIT.INI where WINDIR points
+    std::vector<std::string> expected = before;
+    expected.erase(std::find(expected.begin(), expected.end(),
+                             std::string("HKLM\\") + machine::UninstallKey));
+    expected.insert(expected.end(), made.begin(), made.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Everything(), expected);
+    // the system deletes the copies all the same, and the removal goes on
     EXPECT_EQ(host::DeletionsAtRestart(), (std::vector<std::string>{RemovalCopy, LogCopy}));
     EXPECT_EQ(host::Processes().size(), 1u);
     EXPECT_FALSE(Registered());

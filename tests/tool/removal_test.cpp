@@ -24,7 +24,10 @@ const std::string Docs = Dir + "\\Docs";
 const std::string Exe = Dir + "\\DV2.EXE";
 const std::string Rtf = Dir + "\\DV2.RTF";
 const std::string Manual = Docs + "\\manual.txt";
-const char TestKey[] = "Software\\Orvola Test";
+// an uninstall entry, the only kind of key a log may name
+const char TestKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvola Test";
+const char OtherKey[] = "Software\\Orvola Test";
+const std::string WinIni = "C:\\Windows\\win.ini";
 
 class Removal : public ToolMachine {
  protected:
@@ -38,6 +41,8 @@ class Removal : public ToolMachine {
     host::PutFile(RemovalCopy, "MZ install and remove tool");
     host::PutFile(Manual, "manual");
     host::SetRegistryValue(os::HkeyLocalMachine, TestKey, "x", os::RegSz, "");
+    host::SetRegistryValue(os::HkeyLocalMachine, OtherKey, "x", os::RegSz, "");
+    host::PutFile(WinIni, "[fonts]");
   }
 
   void Again() {
@@ -45,10 +50,12 @@ class Removal : public ToolMachine {
     Prepare();
   }
 
-  // Runs the copy on a log copy of these bytes; the summary box's text.
+  // Runs the copy on a log copy of these bytes, copied from an install log
+  // of the same; the summary box's text.
   std::string Remove(const std::string& log) {
     host::PutFile(LogCopy, log);
-    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0});
+    host::PutFile(machine::InstallLog, log);
+    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, ""});
     ToolMain();
     const std::vector<host::Box> boxes = NewBoxes();
     EXPECT_EQ(boxes.size(), 1u);
@@ -77,8 +84,10 @@ TEST_F(Removal, LinesAreActedOnFromTheLastToTheFirst) {
       {"Ctrl-Z at the start", "\x1A" "F" + Exe + "\r\n", true, everything},
       {"Ctrl-Z at the start of a line", "F" + Exe + "\r\n\x1A" "F" + Rtf + "\r\n", true,
        {Rtf, Manual, Docs + "\\", Dir + "\\", "key"}},
-      {"Ctrl-Z inside a line", "F" + Exe + "\x1A\r\n", true, everything},
-      {"a bare D and a bare F", "D\r\nF\r\n", true, everything},
+      // a control character belongs to no plain path: the line fails
+      {"Ctrl-Z inside a line", "F" + Exe + "\x1A\r\n", false, everything},
+      // an empty path is no drive path: it names nothing to remove
+      {"a bare D and a bare F", "D\r\nF\r\n", false, everything},
       {"a directory before its content", "D" + Docs + "\r\nF" + Manual + "\r\n", true,
        {Exe, Rtf, Dir + "\\", "key"}},
       {"a directory after its content", "F" + Manual + "\r\nD" + Docs + "\r\n", false,
@@ -95,7 +104,8 @@ TEST_F(Removal, LinesAreActedOnFromTheLastToTheFirst) {
       {"another letter", "X" + Exe + "\r\n", false, everything},
       {"an empty line", "F" + Exe + "\r\n\r\nF" + Rtf + "\r\n", false,
        {Manual, Docs + "\\", Dir + "\\", "key"}},
-      {"a blank before the path", "F " + Exe + "\r\n", true, everything},
+      // " C:\..." is no drive path
+      {"a blank before the path", "F " + Exe + "\r\n", false, everything},
       // Windows drops the blanks and dots at the end of a path: the file is
       // the one the line names without them
       {"blanks after the path", "F" + Exe + "  \r\n", true,
@@ -137,8 +147,85 @@ TEST_F(Removal, LinesAreActedOnFromTheLastToTheFirst) {
   }
 }
 
+// Lines that a program of the user could have written into the log copy,
+// each of which would have the administrator's removal act elsewhere than
+// on a plain path of a local drive, or on a key that is no uninstall entry.
+TEST_F(Removal, LinesThatLeadElsewhereFailAndTouchNothing) {
+  host::PutFile(Dir + "\\CON.txt", "a file of a device's name");
+  host::PutFile(Dir + "\\nul", "another");
+  const std::string lines[] = {
+      "FC:\\Program Files\\Orvola\\..\\..\\Windows\\win.ini",
+      "FC:\\Program Files\\Orvola\\Docs\\..\\manual.txt",
+      "FC:\\Program Files\\Orvola\\.\\DV2.EXE",
+      "FC:\\Program Files\\Orvola\\.. \\..\\Windows\\win.ini",
+      "FC:\\Program Files\\Orvola\\...\\DV2.EXE",
+      "DC:\\Program Files\\Orvola\\Docs\\..",
+      "F\\\\host\\share\\file.txt",
+      "D\\\\host\\share",
+      "F\\\\?\\C:\\Windows\\win.ini",
+      "F\\\\.\\C:\\Windows\\win.ini",
+      "F\\\\.\\PhysicalDrive0",
+      "F\\??\\C:\\Windows\\win.ini",
+      "FC:\\Program Files\\Orvola\\DV2.EXE:Zone.Identifier",
+      "FC:\\Program Files\\Orvola\\DV2.EXE::$DATA",
+      "FC:\\Program Files\\Orvola\\CON.txt",
+      "FC:\\Program Files\\Orvola\\nul",
+      "FC:\\Program Files\\Orvola\\com1 .log",
+      "FC:\\Program Files\\Orvola\\DV2.*",
+      "FC:\\Program Files\\Orvola\\DV?.EXE",
+      "FC:\\Program Files\\Orvola\\\\DV2.EXE",
+      "FC:/Program Files/Orvola/DV2.EXE",
+      "FC:Program Files\\Orvola\\DV2.EXE",
+      "F\\Program Files\\Orvola\\DV2.EXE",
+      "FProgram Files\\Orvola\\DV2.EXE",
+      "FDV2.EXE",
+      "FC:\\",
+      "DC:\\",
+      "F1:\\Program Files\\Orvola\\DV2.EXE",
+      std::string("RHKLM\\") + OtherKey,
+      "RHKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+      "RHKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\",
+      "RHKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\\\Orvola Test",
+      std::string("RHKLM\\") + TestKey + "\\",
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    Again();
+    host::PutFile(Dir + "\\CON.txt", "a file of a device's name");
+    host::PutFile(Dir + "\\nul", "another");
+    host::PutFile(LogCopy, "");
+    host::PutFile(machine::InstallLog, "");
+    const std::vector<std::string> before = Everything();
+    const std::size_t registryCalls = host::RegistryCallCount();
+    const std::uint64_t pathCalls = host::PathCallCount();
+    EXPECT_EQ(Remove(line + "\r\n"), Failure);
+    EXPECT_EQ(Everything(), before);
+    EXPECT_EQ(File(WinIni), "[fonts]");
+    // nothing is even looked for at such a path or key
+    EXPECT_EQ(host::PathCallCount(), pathCalls);
+    EXPECT_EQ(host::RegistryCallCount(), registryCalls);
+  }
+}
+
+// The Start-menu folder is the user's: a junction made there leads the
+// removal's paths into any folder, and a link in place of a listed file
+// names another.  Such a path is not followed; its line fails.
+TEST_F(Removal, AJunctionOnTheWayIsNotFollowed) {
+  using machine::StartMenu;
+  host::MakeJunction(StartMenu, "C:\\Windows");
+  host::PutFile(Docs + "\\target.txt", "not listed");
+  host::MakeJunction(Dir + "\\Linked", Docs);
+  EXPECT_EQ(Remove("D" + StartMenu + "\r\nF" + StartMenu + "\\win.ini\r\nF" + Dir +
+                   "\\Linked\\target.txt\r\nD" + Dir + "\\Linked\r\nF" + Exe + "\r\n"),
+            Failure);
+  EXPECT_EQ(File(WinIni), "[fonts]");
+  EXPECT_EQ(File(Docs + "\\target.txt"), "not listed");
+  EXPECT_EQ(File(StartMenu + "\\win.ini"), "[fonts]");  // the junction stays too
+  EXPECT_FALSE(host::Exists(Exe));                      // a plain line is acted on
+}
+
 TEST_F(Removal, WithoutItsLogNothingIsRemoved) {
-  host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0});
+  host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, ""});
   const std::vector<std::string> before = Everything();
   ToolMain();
   const std::vector<host::Box> boxes = NewBoxes();
@@ -168,7 +255,8 @@ TEST_F(Removal, ALogOfMoreThan255LinesIsActedOnWhole) {
     log += "F" + file + "\r\n";
   }
   host::PutFile(Dir + "\\last.txt", "");
-  log += "F" + Dir + "\\last.txt\r\nF" + Manual + "\r\nF" + Exe + "\r\nF" + Rtf + "\r\n";
+  log += "F" + Dir + "\\last.txt\r\nF" + Manual + "\r\nF" + Exe + "\r\nF" + Rtf + "\r\nF" +
+         machine::InstallLog + "\r\n";
   for (const auto& file : machine::ShippedFiles()) log += "F" + Dir + "\\" + file.first + "\r\n";
   EXPECT_EQ(Remove(log), Success);
   EXPECT_FALSE(host::Exists(Dir));
@@ -188,7 +276,7 @@ TEST_F(Removal, ALongLineIsTakenWholeNotCutToAnotherName) {
   EXPECT_EQ(File(cut), "not listed");
   // a path too long for the system names nothing that could be there
   EXPECT_EQ(Remove("F" + path + std::string(300, 'x') + "\r\n"), Success);
-  EXPECT_EQ(Remove("F" + std::string(1000, 'x') + "\r\nD" + std::string(1000, 'y') + "\r\n"),
+  EXPECT_EQ(Remove("FC:\\" + std::string(1000, 'x') + "\r\nDC:\\" + std::string(1000, 'y') + "\r\n"),
             Success);
   EXPECT_EQ(File(cut), "not listed");
 }
@@ -206,10 +294,62 @@ TEST_F(Removal, AReadErrorIsReported) {
   EXPECT_TRUE(host::Exists(Rtf));
 }
 
+struct ForeignLogCase {
+  const char* label;
+  std::string installLog;  // "<none>" for none
+  std::string logCopy;
+  std::uint64_t rewriteAfter;  // readings of the clock into the wait; 0: none
+  std::string rewrite;
+};
+
+// The log copy lies in TEMP, which any program of the user can write, also
+// while the removal waits; the install log it was copied from lies in the
+// install folder, which only administrators can write.  The removal acts
+// only on a log copy that is the install log, byte for byte.
+TEST_F(Removal, ALogCopyThatIsNotTheInstallLogRemovesNothing) {
+  const std::string log = "F" + Exe + "\r\nF" + Rtf + "\r\n";
+  const std::string hostile = "F" + WinIni + "\r\n" + log;
+  const ForeignLogCase cases[] = {
+      {"rewritten during the wait", log, log, 500, hostile},
+      {"rewritten at the wait's last reading", log, log, 1000, hostile},
+      {"different from the start", log, hostile, 0, ""},
+      {"a line more in the install log", log + "F" + Manual + "\r\n", log, 0, ""},
+      {"a line less in the install log", "F" + Rtf + "\r\n", log, 0, ""},
+      {"no install log", "<none>", log, 0, ""},
+  };
+  for (const ForeignLogCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Again();
+    host::PutFile(LogCopy, c.logCopy);
+    if (c.installLog != "<none>") host::PutFile(machine::InstallLog, c.installLog);
+    if (c.rewriteAfter != 0) {
+      host::WriteMeanwhile(LogCopy, c.rewrite, host::Moment::AfterClockReadings, c.rewriteAfter);
+    }
+    const std::vector<std::string> before = Everything();
+    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, ""});
+    ToolMain();
+    const std::vector<host::Box> boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Nenalezen soubor " + LogCopy + "!");
+    EXPECT_EQ(boxes[0].type, os::MbOk | os::MbIconError);
+    EXPECT_EQ(Everything(), before);
+    EXPECT_EQ(File(WinIni), "[fonts]");
+    EXPECT_EQ(host::WritesMeanwhileMade(), c.rewriteAfter != 0 ? 1u : 0u);
+  }
+}
+
+TEST_F(Removal, ItWorksInTheSystemFolderNotInTemp) {
+  // TEMP is the user's to write: what the system looks for in the current
+  // directory must not be found there
+  host::SetCurrentDirectory(machine::Temp);
+  EXPECT_EQ(Remove("F" + Exe + "\r\n"), Success);
+  EXPECT_EQ(host::CurrentDirectory(), "C:\\Windows\\system32");
+}
+
 TEST_F(Removal, TheInstallDirectoryGoesEvenWhenItWasTheCurrentDirectory) {
   host::SetCurrentDirectory(Docs);  // inherited from the process that started the copy
   EXPECT_EQ(Remove("D" + Dir + "\r\nD" + Docs + "\r\nF" + Manual + "\r\nF" + Exe + "\r\nF" +
-                   Rtf + "\r\n" + [] {
+                   Rtf + "\r\nF" + machine::InstallLog + "\r\n" + [] {
                      std::string more;
                      for (const auto& file : machine::ShippedFiles())
                        more += "F" + Dir + "\\" + file.first + "\r\n";
@@ -221,7 +361,8 @@ TEST_F(Removal, TheInstallDirectoryGoesEvenWhenItWasTheCurrentDirectory) {
 
 TEST_F(Removal, ItWaitsBeforeItBegins) {
   host::PutFile(LogCopy, "F" + Exe + "\r\n");
-  host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0});
+  host::PutFile(machine::InstallLog, "F" + Exe + "\r\n");
+  host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, ""});
   // a second on the clock: with a millisecond a reading, 1001 readings
   const std::uint64_t before = host::ClockReadingCount();
   ToolMain();

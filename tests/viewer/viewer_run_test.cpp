@@ -54,7 +54,7 @@ std::string InvalidParameter(const std::string& arguments) {
 
 const std::string Offer =
     "Tato verze programu obsahuje pouze texty pro rok 2002. Pod\xEDvejte se pros\xEDm na "
-    "str\xE1nku http://www.orvola.cz/ po aktu\xE1ln\xECj\x9A\xED verzi...\r\r"
+    "str\xE1nku https://www.orvola.cz/ po aktu\xE1ln\xECj\x9A\xED verzi...\r\r"
     "M\xE1m zkusit str\xE1nku rovnou otev\xF8\xEDt?";
 
 TEST_F(ViewerRun, WithoutArgumentsTodaysTextsThenTheReminders) {
@@ -226,7 +226,7 @@ TEST_F(ViewerRun, YesOpensTheDownloadSection) {
   Run("1.1.1999");  // no edition is tried for 1999
   EXPECT_TRUE(host::Processes().empty());
   ASSERT_EQ(host::ShellCalls().size(), 1u);
-  EXPECT_EQ(host::ShellCalls()[0].file, "http://www.orvola.cz/#download");
+  EXPECT_EQ(host::ShellCalls()[0].file, "https://www.orvola.cz/#download");
   EXPECT_EQ(host::ShellCalls()[0].owner, 0u);
   EXPECT_EQ(host::ShellCalls()[0].show, os::SwShowNormal);
   ASSERT_EQ(Boxes().size(), 2u);

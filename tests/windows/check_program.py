@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks that a built Windows program is what we ship: a 32-bit GUI program
-for Intel 80386 that imports system DLLs only and carries its manifest and
-version resource."""
+for Intel 80386 that imports system DLLs only, limits the search for the
+DLLs it loads later to the system folder, and carries its manifest and
+version resource.  A program run as administrator depends on no
+side-by-side assembly, which a ".local" folder beside it could redirect."""
 
 import argparse
 import re
@@ -19,8 +21,10 @@ def run(*command):
                           errors="replace").stdout
 
 
-def check(program, objdump, windres, level, product_version):
-    """The DLLs the program imports and what is wrong with it."""
+def check(program, objdump, windres, level, product_version, ours=True):
+    """The DLLs the program imports and what is wrong with it.  A program
+    that is not ours (the setup's stub, which its maker builds) is not
+    checked for how it loads DLLs or which assemblies it uses."""
     problems = []
     headers = run(objdump, "-p", program)
     if "file format pei-i386" not in headers:
@@ -34,13 +38,23 @@ def check(program, objdump, windres, level, product_version):
     if foreign:
         problems.append("imports DLLs that are not part of Windows: %s" % ", ".join(foreign))
 
+    # the DLL search is limited at run time: the calls are looked up by name,
+    # not imported, so that the program still starts where they are missing
+    with open(program, "rb") as f:
+        image = f.read()
+    for call in ("SetDefaultDllDirectories", "SetDllDirectoryA") if ours else ():
+        if re.search(r"^\s*(\[\s*\d+\]|[0-9a-f]+)?\s*\d*\s+%s$" % call, headers, re.M):
+            problems.append("imports %s, which older systems lack" % call)
+        elif call.encode() + b"\0" not in image:
+            problems.append("does not limit the DLL search (no %s)" % call)
+
     # the manifest as it lies in the program file (windres may print it as
     # a wide string)
-    with open(program, "rb") as f:
-        levels = [m.decode() for m in
-                  re.findall(rb'requestedExecutionLevel\s+level="(\w+)"', f.read())]
+    levels = [m.decode() for m in re.findall(rb'requestedExecutionLevel\s+level="(\w+)"', image)]
     if levels != [level]:
         problems.append("manifest asks for %s, not %s" % (levels or "nothing", level))
+    if ours and level == "requireAdministrator" and re.search(rb"dependentAssembly", image):
+        problems.append("manifest of a program run as administrator depends on an assembly")
     resources = run(windres, "-i", program, "-O", "rc")
     for name, value in (("ProductName", "Orvola"), ("ProductVersion", product_version)):
         if not re.search(r'VALUE "%s", "%s"' % (name, re.escape(value)), resources):

@@ -2,7 +2,10 @@
 """Checks the release as built: the install image dist/Orvola/ holds exactly
 the programs and the manual of this build, and the setup program
 dist/orvola-2002-setup.exe is a 32-bit GUI program that asks for
-administrator rights and carries the product's version.  Prints the sizes."""
+administrator rights and carries the product's version, and unpacks no
+plug-in at run time (a plug-in is a DLL written into a temporary folder
+and loaded into the setup, which runs as administrator).  Prints the
+sizes."""
 
 import argparse
 import os
@@ -20,6 +23,7 @@ def main():
                    help="a file of the image and the build output it must equal")
     p.add_argument("--objdump", required=True)
     p.add_argument("--windres", required=True)
+    p.add_argument("--makensis-log", required=True, help="makensis's output at -V4")
     args = p.parse_args()
 
     problems = []
@@ -42,12 +46,17 @@ def main():
         problems.append("no setup program %s" % setup)
     else:
         dlls, setup_problems = check(setup, args.objdump, args.windres,
-                                     "requireAdministrator", "2002")
+                                     "requireAdministrator", "2002", ours=False)
         problems += setup_problems
         resources = run(args.windres, "-i", setup, "-O", "rc")
         if "LANGUAGE 5, 1" not in resources:
             problems.append("setup without Czech resources")
         print("%-40s %8d bytes, imports %s" % (setup, os.path.getsize(setup), ", ".join(dlls)))
+
+    with open(args.makensis_log, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if "$PLUGINSDIR" in line or line.startswith("Plugin command:"):
+                problems.append("the setup uses a plug-in: %s" % line.strip())
 
     for problem in problems:
         print(problem)
