@@ -518,9 +518,12 @@ class Prefix:
                 expected = self.expand(data, vline.where).decode("cp1250")
                 if not isinstance(value, tuple):
                     fail(vline.where, "no value %s under %s" % (name, key))
-                if value != ("REG_SZ", expected):
-                    fail(vline.where, "value %s is %s %r, not REG_SZ %r"
-                         % (name, value[0], value[1], expected))
+                # "dword N": a REG_DWORD value, which reg shows in hex
+                m = re.fullmatch(r"dword (\d+)", expected)
+                want = ("REG_DWORD", "0x%x" % int(m.group(1))) if m else ("REG_SZ", expected)
+                if value != want:
+                    fail(vline.where, "value %s is %s %r, not %s %r"
+                         % (name, value[0], value[1], want[0], want[1]))
             return
         windows_path = self.expand(target, line.where).decode("cp1250")
         path = self.unix_path(windows_path, line.where)
