@@ -18,7 +18,7 @@ inline const char WebPage[] = "http://www.orvola.cz/";
 inline const char ProductIcon[] = "C:\\Program Files\\Orvola\\DV2.EXE,0";
 // What the installed files take, in KiB: the programs, the manual, the
 // shortcuts and the log; the release's check holds it to what it ships.
-constexpr unsigned EstimatedSizeKiB = 640;
+constexpr unsigned EstimatedSizeKiB = 200;
 
 // The caption of every box of the removal.
 inline const char RemovalCaption[] = "Odinstalace programu Orvola";

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Checks that a built Windows program is what we ship: a 32-bit GUI program
 for Intel 80386 that imports system DLLs only and carries its manifest and
-version resource, and as its first icon one of the sizes the shell asks
-for."""
+version resource, as its first icon one of the sizes the shell asks for, and
+is no larger than it may be."""
 
 import argparse
+import os
 import re
 import struct
 import subprocess
@@ -151,14 +152,20 @@ def main():
     p.add_argument("--windres", required=True)
     p.add_argument("--level", required=True, help="requested execution level of the manifest")
     p.add_argument("--product-version", required=True)
+    p.add_argument("--max-bytes", type=int, required=True,
+                   help="the largest the program file may be")
     args = p.parse_args()
 
     dlls, problems = check(args.program, args.objdump, args.windres, args.level,
                            args.product_version)
     icon, sizes = icon_problems(args.program)
     problems += icon
-    print("%s: imports %s; first icon %s" % (args.program, ", ".join(dlls),
-                                             ", ".join(map(str, sizes)) or "none"))
+    size = os.path.getsize(args.program)
+    if size > args.max_bytes:
+        problems.append("%d bytes, more than %d" % (size, args.max_bytes))
+    print("%s: %d bytes (at most %d); imports %s; first icon %s"
+          % (args.program, size, args.max_bytes, ", ".join(dlls),
+             ", ".join(map(str, sizes)) or "none"))
     for problem in problems:
         print("%s: %s" % (args.program, problem))
     return 1 if problems else 0
