@@ -6,9 +6,10 @@ EDITION_YEAR := 2002
 # today's day and month in the edition's year, e.g. 11.12.2002
 ARGS ?= $(shell date +%-d.%-m.)$(EDITION_YEAR)
 
+# (librsvg2-bin, optipng and icoutils make the programs' icons from their drawings)
 BUILD_PACKAGES := cmake ninja-build g++ python3 libgtest-dev libbenchmark-dev \
                   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 clang libclang-rt-dev \
-                  nsis
+                  nsis librsvg2-bin optipng icoutils
 # how long `make fuzz` runs each fuzz target (`make test`: 20 seconds)
 FUZZ_SECONDS ?= 300
 

@@ -167,6 +167,7 @@ constexpr std::uint32_t RegOptionNonVolatile = 0x00000000;
 constexpr std::uint32_t KeyRead = 0x00020019;
 constexpr std::uint32_t KeyWrite = 0x00020006;
 constexpr std::uint32_t RegSz = 1;
+constexpr std::uint32_t RegDword = 4;
 
 // Results of the registry calls (Win32 error codes).
 constexpr std::int32_t ErrorSuccess = 0;

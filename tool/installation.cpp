@@ -53,7 +53,15 @@ const char PartialFailureText[] =
 void InstallMain() {
   // 1. the uninstall entry; the log is not open yet, so it has no "R" line
   // (the removal deletes the entry itself), and its result does not count
-  RegisterUninstallEntry(ProductName, ProductName, UninstallCommand);
+  UninstallDetails details;
+  details.displayIcon = ProductIcon;
+  details.displayVersion = ProductVersion;
+  details.publisher = Publisher;
+  details.installLocation = InstallDirectory;
+  details.urlInfoAbout = WebPage;
+  details.estimatedSizeKiB = EstimatedSizeKiB;
+  details.noModifyNoRepair = true;
+  RegisterUninstallEntry(ProductName, ProductName, UninstallCommand, details);
 
   // 2.-3. the log, with the install directory and the product's files
   bool success = OpenInstallLog(InstallLogName, true);

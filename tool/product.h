@@ -13,5 +13,16 @@ inline const char InstallDirectory[] = "C:\\Program Files\\Orvola";
 // can change the install directory.
 inline const char InstalledLog[] = "C:\\Program Files\\Orvola\\REMOVE.DAT";
 
+// The product's edition, its maker and its web page, as the system's list of
+// installed programs shows them.
+inline const char ProductVersion[] = "2002";
+inline const char Publisher[] = "Orvola";
+inline const char WebPage[] = "https://www.orvola.cz/";
+// The viewer, whose first icon stands for the product.
+inline const char ProductIcon[] = "C:\\Program Files\\Orvola\\DV2.EXE,0";
+// What the installed files take, in KiB: the programs, the manual, the
+// shortcuts and the log; the release's check holds it to what it ships.
+constexpr unsigned EstimatedSizeKiB = 200;
+
 // The caption of every box of the removal.
 inline const char RemovalCaption[] = "Odinstalace programu Orvola";

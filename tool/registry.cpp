@@ -1,5 +1,7 @@
 #include "registry.h"
 
+#include <utility>
+
 #include "install_log.h"
 #include "os.h"
 #include "paths.h"
@@ -19,10 +21,37 @@ bool SetTextValue(os::Hkey key, const std::string& name, const std::string& text
   return os::RegSetValueExA(key, name, os::RegSz, text + '\0') == os::ErrorSuccess;
 }
 
+// A REG_DWORD value: four bytes, lowest first.
+bool SetNumberValue(os::Hkey key, const std::string& name, std::uint32_t number) {
+  std::string data(4, '\0');
+  for (int i = 0; i < 4; ++i) data[i] = static_cast<char>(number >> (8 * i));
+  return os::RegSetValueExA(key, name, os::RegDword, data) == os::ErrorSuccess;
+}
+
+// The details that are given; whether each was written does not matter to
+// the entry, which works without them.
+void SetDetails(os::Hkey key, const UninstallDetails& details) {
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"DisplayIcon", &details.displayIcon},
+      {"DisplayVersion", &details.displayVersion},
+      {"Publisher", &details.publisher},
+      {"InstallLocation", &details.installLocation},
+      {"URLInfoAbout", &details.urlInfoAbout},
+  };
+  for (const auto& text : texts)
+    if (!text.second->empty()) SetTextValue(key, text.first, *text.second);
+  if (details.estimatedSizeKiB != 0)
+    SetNumberValue(key, "EstimatedSize", details.estimatedSizeKiB);
+  if (details.noModifyNoRepair) {
+    SetNumberValue(key, "NoModify", 1);
+    SetNumberValue(key, "NoRepair", 1);
+  }
+}
+
 }  // namespace
 
 bool RegisterUninstallEntry(const std::string& keyName, const std::string& displayName,
-                            const std::string& command) {
+                            const std::string& command, const UninstallDetails& details) {
   const std::string keyPath = UninstallKeys + keyName;
   os::Hkey key = 0;
   if (os::RegCreateKeyExA(os::HkeyLocalMachine, keyPath, os::RegOptionNonVolatile, os::KeyWrite,
@@ -34,6 +63,7 @@ bool RegisterUninstallEntry(const std::string& keyName, const std::string& displ
   }
   const bool written = SetTextValue(key, "DisplayName", displayName) &&
                        SetTextValue(key, "UninstallString", command);
+  if (written) SetDetails(key, details);
   os::RegCloseKey(key);
   return written;
 }

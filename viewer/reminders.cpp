@@ -8,6 +8,7 @@
 
 #include "date_prefix.h"
 #include "os.h"
+#include "utf8.h"
 #include "viewer_state.h"
 
 // Windows-1250: Neděle, Pondělí, Úterý, Středa, Čtvrtek, Pátek, Sobota
@@ -26,7 +27,8 @@ constexpr std::uint32_t BlockSize = 64 * 1024;
 
 // The reminder file, read a block at a time.  A line that lies within one
 // block is looked at where it stands; one that runs across blocks is put
-// together in `joined`.
+// together in `joined`.  A file in UTF-8 is read into `raw` and its
+// characters are put into the block as Windows-1250 bytes.
 struct ReminderFile {
   os::Handle handle = os::InvalidHandle;
   std::vector<char> block = std::vector<char>(BlockSize);
@@ -35,12 +37,89 @@ struct ReminderFile {
   bool afterCr = false;        // the last line ended with CR: an LF next belongs to it
   bool failed = false;         // a read went wrong
   std::string joined;
+  bool utf8 = false;
+  std::vector<char> raw;
+  std::uint32_t rawPosition = 0;  // next byte in raw
+  std::uint32_t rawFilled = 0;    // bytes in raw
+  bool rawAtEnd = false;          // the file's last byte is in raw
 };
 
-// Makes the next byte available; false at the end of the file or after a
-// read error.
-bool FillBlock(ReminderFile& file) {
-  if (file.position < file.filled) return true;
+// Reads the file's first block and decides how its bytes are read: as UTF-8
+// when the file begins with the UTF-8 byte-order mark, or when all its bytes
+// are valid UTF-8 and hold a character beyond ASCII; byte for byte
+// otherwise.  Whatever lies beyond the first block is looked at and read
+// again from there, so the first block is read once.  A read error while
+// looking decides by what was read before it; the reading then meets it.
+void ChooseEncoding(ReminderFile& file) {
+  std::uint32_t read = 0;
+  if (!os::ReadFile(file.handle, file.block.data(), BlockSize, read)) {
+    file.failed = true;
+    return;
+  }
+  file.filled = read;
+  const char* const begin = file.block.data();
+  Utf8Check check;
+  if (BeginsWithUtf8Mark(begin, begin + read)) {
+    file.position = 3;  // the mark belongs to no line
+  } else {
+    CheckUtf8(check, begin, begin + read);
+    if (check.valid && read > 0) {
+      std::vector<char> further(BlockSize);
+      std::uint32_t more = 0;
+      while (check.valid && os::ReadFile(file.handle, further.data(), BlockSize, more) && more > 0)
+        CheckUtf8(check, further.data(), further.data() + more);
+      if (more == 0) FinishUtf8Check(check);
+      if (os::SetFilePointer(file.handle, static_cast<std::int32_t>(read), os::FileBegin) != read)
+        file.failed = true;
+    } else {
+      FinishUtf8Check(check);
+    }
+    if (!check.valid || !check.beyondAscii) return;
+  }
+  file.utf8 = true;
+  file.raw.swap(file.block);
+  file.block.resize(BlockSize);
+  file.rawPosition = file.position;
+  file.rawFilled = file.filled;
+  file.position = file.filled = 0;
+}
+
+// Turns the next piece of a UTF-8 file into the block; false at the end of
+// the file or after a read error.
+bool FillConverted(ReminderFile& file) {
+  for (;;) {
+    if (file.rawPosition < file.rawFilled) {
+      std::size_t used = 0;
+      const std::size_t written =
+          Utf8ToWindows1250(file.raw.data() + file.rawPosition, file.raw.data() + file.rawFilled,
+                            file.rawAtEnd, file.block.data(), used);
+      file.rawPosition += static_cast<std::uint32_t>(used);
+      if (written > 0) {
+        file.position = 0;
+        file.filled = static_cast<std::uint32_t>(written);
+        return true;
+      }
+    }
+    if (file.failed || file.rawAtEnd) return false;
+    // a character cut by the end of the last read (at most three bytes) is
+    // kept and completed by the next
+    const std::uint32_t kept = file.rawFilled - file.rawPosition;
+    std::memmove(file.raw.data(), file.raw.data() + file.rawPosition, kept);
+    std::uint32_t read = 0;
+    if (!os::ReadFile(file.handle, file.raw.data() + kept, BlockSize - kept, read)) {
+      file.failed = true;
+      return false;
+    }
+    file.rawPosition = 0;
+    file.rawFilled = kept + read;
+    file.rawAtEnd = read == 0;
+  }
+}
+
+// Reads the next block; false at the end of the file or after a read error.
+// Out of line, so that the test for a byte at hand stays small.
+__attribute__((noinline)) bool NextBlock(ReminderFile& file) {
+  if (file.utf8) return FillConverted(file);
   if (file.failed) return false;
   std::uint32_t read = 0;
   if (!os::ReadFile(file.handle, file.block.data(), BlockSize, read)) {
@@ -50,6 +129,12 @@ bool FillBlock(ReminderFile& file) {
   file.position = 0;
   file.filled = read;
   return read > 0;
+}
+
+// Makes the next byte available; false at the end of the file or after a
+// read error.
+inline bool FillBlock(ReminderFile& file) {
+  return file.position < file.filled || NextBlock(file);
 }
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -146,6 +231,7 @@ void ShowReminders() {
   file.handle = os::CreateFileA(ReminderFileName, os::GenericRead, os::FileShareRead,
                                 os::OpenExisting, os::FileAttributeNormal);
   if (file.handle == os::InvalidHandle) return;
+  ChooseEncoding(file);
   std::string_view line;
   while (ReadLine(file, line)) ShowIfDue(line);
   os::CloseHandle(file.handle);

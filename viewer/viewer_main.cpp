@@ -52,10 +52,10 @@ void ShowBox(const std::string& text, const std::string& caption, unsigned type)
 }  // namespace
 
 std::string NumberToText(std::int32_t number) {
-  // work in 64 bits so that the most negative number has a magnitude
-  std::int64_t magnitude = number;
-  const bool negative = magnitude < 0;
-  if (negative) magnitude = -magnitude;
+  // the magnitude as unsigned, which holds that of the most negative number
+  const bool negative = number < 0;
+  std::uint32_t magnitude = static_cast<std::uint32_t>(number);
+  if (negative) magnitude = 0u - magnitude;
   std::string digits;
   do {
     digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));

@@ -95,6 +95,9 @@ std::vector<std::string> RegistryKeys(os::Hkey root);
 // for a user without administrator rights under HKEY_LOCAL_MACHINE.  Also
 // stops MoveFileExA from scheduling deletions, which it notes there.
 void DenyRegistryWrites(os::Hkey root);
+// Writing a value of this name (any key, any case) fails from now on,
+// until another name is given; an empty name denies none.
+void DenyRegistryValueWrites(const std::string& name);
 // The registry calls the programs have made so far.
 std::size_t RegistryCallCount();
 

@@ -42,6 +42,7 @@ struct Registry {
   std::map<os::Hkey, OpenKey> open;
   os::Hkey nextHandle = 0x1000;
   std::vector<os::Hkey> writeDenied;  // roots
+  std::string valueDenied;  // a value name in upper case
   std::size_t calls = 0;
 };
 
@@ -187,6 +188,10 @@ std::vector<std::string> RegistryKeys(os::Hkey root) {
 
 void DenyRegistryWrites(os::Hkey root) { Reg().writeDenied.push_back(root); }
 
+void DenyRegistryValueWrites(const std::string& name) {
+  Reg().valueDenied = AsciiUpper(name);
+}
+
 std::size_t RegistryCallCount() { return Reg().calls; }
 
 }  // namespace host
@@ -228,6 +233,8 @@ std::int32_t RegSetValueExA(Hkey key, const std::string& name, std::uint32_t typ
   Key* target = KeyOf(key, root, access, error);
   if (target == nullptr) return error;
   if (!(access & KeySetValue) || Denied(root)) return ErrorAccessDenied;
+  if (!Reg().valueDenied.empty() && Reg().valueDenied == AsciiUpper(name.c_str()))
+    return ErrorAccessDenied;
   Value& value = target->values[AsciiUpper(name.c_str())];
   if (value.name.empty()) value.name = name.c_str();
   value.type = type;

@@ -54,9 +54,20 @@ Window FindWindowA(const char* className) {
   return reinterpret_cast<Window>(::FindWindowA(className, nullptr));
 }
 
+// The shell's DLL is loaded when a run opens a page, not at every start:
+// loading it (and what it loads in turn) would delay the viewer's first box
+// at each log-on for a call that few runs make.  shell32.dll is one of the
+// system's known DLLs, so it always comes from the system folder.
 std::intptr_t ShellExecuteA(Window owner, const std::string& file, int show) {
+  using ShellExecuteAProc = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+  const HMODULE shell = ::LoadLibraryA("shell32.dll");
+  if (shell == nullptr) return SE_ERR_OOM;  // a failure, as ShellExecuteA reports them
+  const FARPROC found = ::GetProcAddress(shell, "ShellExecuteA");
+  if (found == nullptr) return SE_ERR_OOM;
+  const auto shellExecute =
+      reinterpret_cast<ShellExecuteAProc>(reinterpret_cast<void (*)()>(found));
   return reinterpret_cast<std::intptr_t>(
-      ::ShellExecuteA(AsWindow(owner), nullptr, file.c_str(), nullptr, nullptr, show));
+      shellExecute(AsWindow(owner), nullptr, file.c_str(), nullptr, nullptr, show));
 }
 
 void GetLocalTime(SystemTime& time) {

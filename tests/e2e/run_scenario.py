@@ -380,20 +380,21 @@ class Prefix:
         return None
 
     # -- texts of the scenario
-    def expand(self, text, where):
-        """Scenario text (UTF-8 with {placeholders}) as Windows-1250 bytes."""
+    def expand(self, text, where, encoding="cp1250"):
+        """Scenario text (UTF-8 with {placeholders}) as Windows-1250 bytes
+        (or those of another encoding; placeholders stay as they are)."""
         out = b""
         pos = 0
         for m in re.finditer(r"\{([^{}]*)\}", text):
-            out += self.encode(text[pos:m.start()], where)
+            out += self.encode(text[pos:m.start()], where, encoding)
             out += self.placeholder(m.group(1), where)
             pos = m.end()
-        return out + self.encode(text[pos:], where)
+        return out + self.encode(text[pos:], where, encoding)
 
     @staticmethod
-    def encode(text, where):
+    def encode(text, where, encoding="cp1250"):
         try:
-            return text.encode("cp1250")
+            return text.encode(encoding)
         except UnicodeEncodeError as e:
             fail(where, "%r cannot be written in Windows-1250" % e.object[e.start:e.end])
 
@@ -474,8 +475,13 @@ class Prefix:
         shutil.copyfile(self.files[name], os.path.join(self.current_folder(line.where), target))
 
     def step_file(self, line):
-        name = self.expand(line.rest, line.where).decode("cp1250")
-        data = b"".join(self.expand(piece, line.where) for piece in line.content)
+        # "file NAME in UTF-8 [with BOM]": the text in UTF-8, as today's
+        # editors save it
+        m = re.fullmatch(r"(.*) in UTF-8( with BOM)?", line.rest)
+        encoding = "utf-8" if m else "cp1250"
+        name = self.expand(m.group(1) if m else line.rest, line.where).decode("cp1250")
+        data = b"\xef\xbb\xbf" if m and m.group(2) else b""
+        data += b"".join(self.expand(piece, line.where, encoding) for piece in line.content)
         with open(os.path.join(self.current_folder(line.where), name), "wb") as f:
             f.write(data)
 
@@ -527,9 +533,12 @@ class Prefix:
                 expected = self.expand(data, vline.where).decode("cp1250")
                 if not isinstance(value, tuple):
                     fail(vline.where, "no value %s under %s" % (name, key))
-                if value != ("REG_SZ", expected):
-                    fail(vline.where, "value %s is %s %r, not REG_SZ %r"
-                         % (name, value[0], value[1], expected))
+                # "dword N": a REG_DWORD value, which reg shows in hex
+                m = re.fullmatch(r"dword (\d+)", expected)
+                want = ("REG_DWORD", "0x%x" % int(m.group(1))) if m else ("REG_SZ", expected)
+                if value != want:
+                    fail(vline.where, "value %s is %s %r, not %s %r"
+                         % (name, value[0], value[1], want[0], want[1]))
             return
         windows_path = self.expand(target, line.where).decode("cp1250")
         path = self.unix_path(windows_path, line.where)

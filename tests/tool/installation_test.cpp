@@ -76,6 +76,20 @@ TEST_F(Installation, AnsweredYes) {
   // quoted, so that "C:\Program.exe" can never be started in its stead
   EXPECT_EQ(Value(os::HkeyLocalMachine, machine::UninstallKey, "UninstallString"),
             std::string("\"C:\\Program Files\\Orvola\\REMOVE.EXE\"\0", 37));
+  // what the list of installed programs shows besides, and no Change or Repair
+  const std::pair<const char*, std::string> details[] = {
+      {"DisplayIcon", std::string("C:\\Program Files\\Orvola\\DV2.EXE,0") + '\0'},
+      {"DisplayVersion", std::string("2002\0", 5)},
+      {"Publisher", std::string("Orvola\0", 7)},
+      {"InstallLocation", std::string("C:\\Program Files\\Orvola") + '\0'},
+      {"URLInfoAbout", std::string("https://www.orvola.cz/") + '\0'},
+      {"NoModify", std::string("\x01\0\0\0", 4)},
+      {"NoRepair", std::string("\x01\0\0\0", 4)},
+  };
+  for (const auto& detail : details)
+    EXPECT_EQ(Value(os::HkeyLocalMachine, machine::UninstallKey, detail.first), detail.second)
+        << detail.first;
+  EXPECT_EQ(Value(os::HkeyLocalMachine, machine::UninstallKey, "EstimatedSize").size(), 4u);
   EXPECT_TRUE(host::Processes().empty());
 }
 

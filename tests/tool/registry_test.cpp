@@ -61,6 +61,74 @@ TEST_F(Registry, WithoutTheRightToChangeTheMachinesKeysNothingIsWritten) {
   EXPECT_EQ(Value(os::HkeyLocalMachine, UninstallKey, "DisplayName"), "<none>");
 }
 
+UninstallDetails AllDetails() {
+  UninstallDetails details;
+  details.displayIcon = "C:\\Program Files\\Orvola\\DV2.EXE,0";
+  details.displayVersion = "2002";
+  details.publisher = "Orvola";
+  details.installLocation = "C:\\Program Files\\Orvola";
+  details.urlInfoAbout = "https://www.orvola.cz/";
+  details.estimatedSizeKiB = 0x12345;
+  details.noModifyNoRepair = true;
+  return details;
+}
+
+struct ValueCase {
+  const char* name;
+  std::uint32_t type;
+  std::string data;
+};
+
+const ValueCase DetailValues[] = {
+    {"DisplayIcon", os::RegSz, std::string("C:\\Program Files\\Orvola\\DV2.EXE,0") + '\0'},
+    {"DisplayVersion", os::RegSz, std::string("2002\0", 5)},
+    {"Publisher", os::RegSz, std::string("Orvola\0", 7)},
+    {"InstallLocation", os::RegSz, std::string("C:\\Program Files\\Orvola") + '\0'},
+    {"URLInfoAbout", os::RegSz, std::string("https://www.orvola.cz/") + '\0'},
+    {"EstimatedSize", os::RegDword, std::string("\x45\x23\x01\x00", 4)},
+    {"NoModify", os::RegDword, std::string("\x01\x00\x00\x00", 4)},
+    {"NoRepair", os::RegDword, std::string("\x01\x00\x00\x00", 4)},
+};
+
+TEST_F(Registry, TheUninstallEntryHoldsTheDetailsThatAreGiven) {
+  EXPECT_TRUE(RegisterUninstallEntry("Orvola", "Orvola", Command, AllDetails()));
+  for (const ValueCase& c : DetailValues) {
+    std::string data;
+    std::uint32_t type = 0;
+    ASSERT_TRUE(host::GetRegistryValue(os::HkeyLocalMachine, UninstallKey, c.name, data, &type))
+        << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+    EXPECT_EQ(data, c.data) << c.name;
+  }
+  // without details, only the two values
+  EXPECT_TRUE(DeleteUninstallEntry("Orvola"));
+  EXPECT_TRUE(RegisterUninstallEntry("Orvola", "Orvola", Command));
+  for (const ValueCase& c : DetailValues)
+    EXPECT_EQ(Value(os::HkeyLocalMachine, UninstallKey, c.name), "<none>") << c.name;
+}
+
+TEST_F(Registry, OnlyTheNameAndTheCommandDecideTheRegistration) {
+  // a detail that cannot be written costs only itself
+  for (const ValueCase& denied : DetailValues) {
+    DeleteUninstallEntry("Orvola");
+    host::DenyRegistryValueWrites(denied.name);
+    EXPECT_TRUE(RegisterUninstallEntry("Orvola", "Orvola", Command, AllDetails())) << denied.name;
+    for (const ValueCase& c : DetailValues)
+      EXPECT_EQ(Value(os::HkeyLocalMachine, UninstallKey, c.name),
+                c.name == denied.name ? std::string("<none>") : c.data)
+          << denied.name << " denied, " << c.name;
+    EXPECT_EQ(Value(os::HkeyLocalMachine, UninstallKey, "UninstallString"),
+              std::string(Command) + '\0');
+  }
+  // without the name or the command there is no entry to complete
+  for (const char* denied : {"DisplayName", "UninstallString"}) {
+    DeleteUninstallEntry("Orvola");
+    host::DenyRegistryValueWrites(denied);
+    EXPECT_FALSE(RegisterUninstallEntry("Orvola", "Orvola", Command, AllDetails())) << denied;
+    EXPECT_EQ(Value(os::HkeyLocalMachine, UninstallKey, "Publisher"), "<none>") << denied;
+  }
+}
+
 TEST_F(Registry, DeletingTheUninstallEntry) {
   ASSERT_TRUE(RegisterUninstallEntry("Orvola", "Orvola", Command));
   EXPECT_TRUE(DeleteUninstallEntry("Orvola"));

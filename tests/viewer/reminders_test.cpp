@@ -216,6 +216,107 @@ TEST_F(Reminders, AReadErrorEndsTheReading) {
   EXPECT_EQ(Messages(host::Boxes()), std::vector<std::string>{"Prvni"});
 }
 
+// Today's editors save UTF-8, with or without the byte-order mark.
+const char Mark[] = "\xEF\xBB\xBF";
+
+TEST_F(Reminders, TheSameRemindersInWindows1250AndInUtf8GiveTheSameBoxes) {
+  const std::string files[] = {
+      "5.3. Štědrý den v březnu\r\nUT Úterní porada – sál č. 2\r\n; komentář\r\n"
+      "Každý den: čaj\r\n6.3. Zítra\r\n5.3.2002 Přednáška „Ďáblík“\r\n",
+      "UT Žluťoučký kůň\nPO Pondělí\n5 Nájem 5 000 €\nŘÍJEN ŠÍPEK Ý\n",
+      "Čaj o páté\r5.3.02 Ř\r\x1A" "5.3. skryto",
+  };
+  for (const std::string& utf8 : files) {
+    const std::vector<host::Box> windows1250 = Show(Cp(utf8));
+    ASSERT_FALSE(windows1250.empty());
+    for (const std::string& bytes : {utf8, Mark + utf8}) {
+      const std::vector<host::Box> boxes = Show(bytes);
+      ASSERT_EQ(boxes.size(), windows1250.size()) << bytes;
+      for (std::size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].caption, windows1250[i].caption) << bytes;
+        EXPECT_EQ(boxes[i].text, windows1250[i].text) << bytes;
+      }
+    }
+  }
+}
+
+TEST_F(Reminders, WhatIsReadAsUtf8AndWhatByteForByte) {
+  struct Case {
+    std::string bytes;    // the file
+    std::string message;  // of its one box
+  };
+  const std::string plain = Cp("Příliš žluťoučký kůň");
+  const Case cases[] = {
+      // characters that Windows-1250 lacks
+      {"\xC4\x8C" "aj \xE2\x98\x95 a \xF0\x9F\x98\x80\r\n", Cp("Čaj ? a ?")},
+      {"x \xC2\x80\xC2\x9F \xC3\xBF \xEF\xBB\xBF \xE2\x82\xAC\n", "x ?? ? ? \x80"},
+      {"x \xC2\xA0\xCB\x87\xCB\x9D\xE2\x84\xA2\n", "x \xA0\xA1\xBD\x99"},
+      // not UTF-8: byte for byte
+      {plain + "\r\n", plain},
+      {"Caj \xC4\x8C\xC4", "Caj \xC4\x8C\xC4"},                  // cut short at the end
+      {"x \xC0\xAF \xC4\x8C", "x \xC0\xAF \xC4\x8C"},            // overlong
+      {"x \xED\xA0\x80 \xC4\x8C", "x \xED\xA0\x80 \xC4\x8C"},    // surrogate
+      {"x \xF4\x90\x80\x80 \xC4\x8C", "x \xF4\x90\x80\x80 \xC4\x8C"},  // beyond U+10FFFF
+      {"x \xC4\x8C \x80", "x \xC4\x8C \x80"},                    // lone continuation byte
+      {"Jen ASCII\r\n", "Jen ASCII"},
+      // the mark makes it UTF-8; bytes that begin no character stay as they are
+      {Mark + std::string("\xC4\x8C" "aj \xE8" "aj\r\n"), Cp("Čaj čaj")},
+      {Mark + std::string("5.3.") , "."},
+  };
+  for (const Case& c : cases) {
+    const std::vector<host::Box> boxes = Show(c.bytes);
+    ASSERT_EQ(boxes.size(), 1u) << c.bytes;
+    EXPECT_EQ(boxes[0].text, c.message) << c.bytes;
+  }
+  EXPECT_TRUE(Show(Mark).empty());
+  EXPECT_TRUE(Show(Mark + std::string("\x1A" "Text")).empty());
+  EXPECT_TRUE(Show(Mark + std::string("; Text")).empty());
+}
+
+TEST_F(Reminders, EveryCharacterOfWindows1250ComesThroughUtf8) {
+  std::string all = "x";
+  for (int b = 0x20; b < 0x100; ++b)
+    if (Cp1250Character(static_cast<unsigned char>(b)) != 0xFFFD) all += static_cast<char>(b);
+  for (const std::string& bytes : {Cp1250ToUtf8(all), Mark + Cp1250ToUtf8(all)}) {
+    const std::vector<host::Box> boxes = Show(bytes);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, all);
+  }
+}
+
+TEST_F(Reminders, Utf8AcrossTheBlocksOfReading) {
+  // a character cut by the end of a block, in a line and in a file longer
+  // than a block; a fault at the file's very end makes all of it 1250
+  for (std::size_t fill = 64 * 1024 - 4; fill <= 64 * 1024; ++fill) {
+    const std::string line = "x" + std::string(fill - 1, 'a') + "\xC5\xBD\xC4\x8F" "b";
+    for (const std::string& start : {std::string(), std::string(Mark)}) {
+      const std::vector<host::Box> boxes = Show(start + line + "\r\n\xC5\x99\r\n");
+      ASSERT_EQ(boxes.size(), 2u);
+      EXPECT_EQ(boxes[0].text, "x" + std::string(fill - 1, 'a') + Cp("Žď") + "b");
+      EXPECT_EQ(boxes[1].text, Cp("ř"));
+    }
+  }
+  std::string lines;
+  while (lines.size() < 200000) lines += "\xC4\x8C" "aj\r\n";
+  const std::vector<host::Box> utf8 = Show(lines);
+  EXPECT_EQ(utf8.size(), lines.size() / 6);
+  EXPECT_EQ(utf8.back().text, Cp("Čaj"));
+  const std::vector<host::Box> bytes = Show(lines + "\xE8");
+  ASSERT_EQ(bytes.size(), lines.size() / 6 + 1);
+  EXPECT_EQ(bytes.front().text, "\xC4\x8C" "aj");
+  EXPECT_EQ(bytes.back().text, "\xE8");
+}
+
+TEST_F(Reminders, AReadErrorEndsTheReadingOfAUtf8File) {
+  std::string file = Mark + Cp1250ToUtf8(Cp("První\r\n"));
+  while (file.size() < 70000) file += "; vypln\r\n";
+  file += "Druhy\r\n";
+  host::PutFile(ReminderFile, file);
+  host::FailReadsAfter(ReminderFile, 64 * 1024);
+  ShowReminders();
+  EXPECT_EQ(Messages(host::Boxes()), std::vector<std::string>{Cp("První")});
+}
+
 TEST_F(Reminders, SeveralRemindersInFileOrder) {
   EXPECT_EQ(Messages(Show("5.3. jedna\r\n; ne\r\ndva\r\nUT tri\r\n5 ctyri\r\n6 ne\r\n")),
             (std::vector<std::string>{"jedna", "dva", "tri", "ctyri"}));

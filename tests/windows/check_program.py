@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
 """Checks that a built Windows program is what we ship: a 32-bit GUI program
+<<<<<<< HEAD
 for Intel 80386 that imports system DLLs only, limits the search for the
 DLLs it loads later to the system folder, and carries its manifest and
 version resource.  A program run as administrator depends on no
 side-by-side assembly, which a ".local" folder beside it could redirect."""
+=======
+for Intel 80386 that imports system DLLs only and carries its manifest and
+version resource, as its first icon one of the sizes the shell asks for, and
+is no larger than it may be."""
+>>>>>>> issue14
 
 import argparse
+import os
 import re
+import struct
 import subprocess
 import sys
 
@@ -14,6 +22,100 @@ import sys
 # not start on a machine without it
 SYSTEM_DLLS = {"KERNEL32.DLL", "USER32.DLL", "SHELL32.DLL", "ADVAPI32.DLL", "MSVCRT.DLL",
                "GDI32.DLL", "OLE32.DLL", "SHLWAPI.DLL", "COMCTL32.DLL"}
+
+
+# the sizes of the first icon: taskbar and small icons, Start menu, large
+# icons, and the largest views of today's Explorer
+ICON_SIZES = [16, 24, 32, 48, 256]
+RT_ICON = 3
+RT_GROUP_ICON = 14
+
+
+def resources(data):
+    """The program's resource directory: (section bytes, RVA of the
+    section) of the section that holds it, or None."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[pe:pe + 4] != b"PE\0\0":
+        return None
+    sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
+    optional = pe + 24
+    if struct.unpack_from("<H", data, optional)[0] != 0x10B:
+        return None
+    rva, size = struct.unpack_from("<II", data, optional + 96 + 2 * 8)
+    table = optional + optional_size
+    for k in range(sections):
+        vsize, vaddr, rawsize, raw = struct.unpack_from("<8xIIII", data, table + 40 * k)
+        if vaddr <= rva < vaddr + max(vsize, rawsize):
+            return data[raw:raw + rawsize], vaddr, rva
+    return None
+
+
+def directory_entries(section, root, offset):
+    """(name or id, offset, is a directory) of a resource directory, in
+    order: names first, then ids, as Windows keeps them.  Offsets count
+    from the root directory."""
+    named, ids = struct.unpack_from("<12xHH", section, root + offset)
+    entries = []
+    for k in range(named + ids):
+        name, target = struct.unpack_from("<II", section, root + offset + 16 + 8 * k)
+        entries.append((name, target & 0x7FFFFFFF, bool(target & 0x80000000)))
+    return entries
+
+
+def first_leaf(section, root, offset):
+    """The data (RVA, size) of the first language of a resource."""
+    _, target, is_dir = directory_entries(section, root, offset)[0]
+    while is_dir:
+        _, target, is_dir = directory_entries(section, root, target)[0]
+    return struct.unpack_from("<II", section, root + target)
+
+
+def icon_problems(program):
+    """What is wrong with the program's first icon; also its sizes."""
+    with open(program, "rb") as f:
+        data = f.read()
+    found = resources(data)
+    if found is None:
+        return ["no resources"], []
+    section, base, root = found
+    root -= base
+    types = {name: (target, is_dir)
+             for name, target, is_dir in directory_entries(section, root, 0)}
+    if RT_GROUP_ICON not in types or RT_ICON not in types:
+        return ["no icon"], []
+
+    def read(rva, size):
+        return section[rva - base:rva - base + size]
+
+    group_rva, group_size = first_leaf(section, root, types[RT_GROUP_ICON][0])
+    group = read(group_rva, group_size)
+    reserved, kind, count = struct.unpack_from("<HHH", group, 0)
+    if (reserved, kind) != (0, 1):
+        return ["the first icon group is not an icon"], []
+    images = {name: target
+              for name, target, _ in directory_entries(section, root, types[RT_ICON][0])}
+    problems, sizes = [], []
+    for k in range(count):
+        width, height, _, _, _, _, size, ident = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * k)
+        width, height = width or 256, height or 256
+        sizes.append(width)
+        if ident not in images:
+            problems.append("icon image %d of %dx%d is missing" % (ident, width, height))
+            continue
+        image = read(*first_leaf(section, root, images[ident]))
+        # the image's own size: a PNG's header, or a bitmap's (twice as
+        # high, for its mask)
+        if image[:8] == b"\x89PNG\r\n\x1a\n":
+            actual = struct.unpack_from(">II", image, 16)
+        else:
+            w, h = struct.unpack_from("<ii", image, 4)
+            actual = (w, h // 2)
+        if actual != (width, height) or len(image) != size:
+            problems.append("icon image of %dx%d holds %dx%d in %d bytes, not %d"
+                            % (width, height, actual[0], actual[1], len(image), size))
+    if sorted(sizes) != ICON_SIZES:
+        problems.append("first icon has the sizes %s, not %s" % (sorted(sizes), ICON_SIZES))
+    return problems, sorted(sizes)
 
 
 def run(*command):
@@ -69,11 +171,20 @@ def main():
     p.add_argument("--windres", required=True)
     p.add_argument("--level", required=True, help="requested execution level of the manifest")
     p.add_argument("--product-version", required=True)
+    p.add_argument("--max-bytes", type=int, required=True,
+                   help="the largest the program file may be")
     args = p.parse_args()
 
     dlls, problems = check(args.program, args.objdump, args.windres, args.level,
                            args.product_version)
-    print("%s: imports %s" % (args.program, ", ".join(dlls)))
+    icon, sizes = icon_problems(args.program)
+    problems += icon
+    size = os.path.getsize(args.program)
+    if size > args.max_bytes:
+        problems.append("%d bytes, more than %d" % (size, args.max_bytes))
+    print("%s: %d bytes (at most %d); imports %s; first icon %s"
+          % (args.program, size, args.max_bytes, ", ".join(dlls),
+             ", ".join(map(str, sizes)) or "none"))
     for problem in problems:
         print("%s: %s" % (args.program, problem))
     return 1 if problems else 0

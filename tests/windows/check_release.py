@@ -2,18 +2,27 @@
 """Checks the release as built: the install image dist/Orvola/ holds exactly
 the programs and the manual of this build, and the setup program
 dist/orvola-2002-setup.exe is a 32-bit GUI program that asks for
+<<<<<<< HEAD
 administrator rights and carries the product's version, and unpacks no
 plug-in at run time (a plug-in is a DLL written into a temporary folder
 and loaded into the setup, which runs as administrator).  Prints the
 sizes."""
+=======
+administrator rights and carries the product's version; the size that the
+uninstall entry gives for an installation fits what the release installs.
+Prints the sizes."""
+>>>>>>> issue14
 
 import argparse
 import os
+import re
 import sys
 
 from check_program import check, run
 
 SETUP = "orvola-2002-setup.exe"
+# what an installation holds besides the image: two shortcuts and the log
+SHORTCUTS_AND_LOG_KIB = 4
 
 
 def main():
@@ -21,6 +30,8 @@ def main():
     p.add_argument("--dist", required=True, help="the release folder")
     p.add_argument("--file", action="append", default=[], metavar="NAME=BUILT",
                    help="a file of the image and the build output it must equal")
+    p.add_argument("--product", required=True,
+                   help="the tool's product.h, which holds EstimatedSizeKiB")
     p.add_argument("--objdump", required=True)
     p.add_argument("--windres", required=True)
     p.add_argument("--makensis-log", required=True, help="makensis's output at -V4")
@@ -40,6 +51,20 @@ def main():
             if a.read() != b.read():
                 problems.append("%s is not the %s of this build" % (path, built))
         print("%-40s %8d bytes" % (path, os.path.getsize(path)))
+
+    # the uninstall entry's EstimatedSize: at least what is installed, and
+    # not more than a quarter above it
+    with open(args.product, encoding="utf-8") as f:
+        m = re.search(r"EstimatedSizeKiB = (\d+);", f.read())
+    installed = sum(os.path.getsize(os.path.join(image, n)) for n in present) // 1024 + \
+        SHORTCUTS_AND_LOG_KIB
+    if not m:
+        problems.append("%s gives no EstimatedSizeKiB" % args.product)
+    elif not installed <= int(m.group(1)) <= installed * 5 // 4:
+        problems.append("EstimatedSizeKiB is %s, an installation takes %d KiB"
+                        % (m.group(1), installed))
+    else:
+        print("%-40s %8s KiB installed, %s estimated" % ("", installed, m.group(1)))
 
     setup = os.path.join(args.dist, SETUP)
     if not os.path.isfile(setup):
