@@ -47,9 +47,10 @@ over and a machine can see (the check's name in brackets):
     [comma]    a comma with no blank after it
 
 A day may keep such a text only with a reason in its override field: one
-or more "check: reason", separated by " | ".  An override that overrides nothing is refused as well, so the plan never
-carries stale reasons.  The same verse on two days (overlapping ranges
-included) is always refused.
+or more "check: reason", separated by " | " (so a reason holds no "|").  An
+override that overrides nothing is refused as well, so the plan never carries
+stale reasons.  The same verse on two days (overlapping ranges included) is
+always refused.
 """
 
 import argparse
