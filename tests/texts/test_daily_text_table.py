@@ -63,7 +63,10 @@ def slots():
 def derivable(text, verse):
     """Whether `text` comes from the Bible text `verse` with only the changes a
     daily text may make: leading conjunctions dropped (the next word then with a
-    capital letter) and a final "," or ";" made a full stop."""
+    capital letter), a final "," or ";" made a full stop and a comma that runs
+    into the next word given its blank."""
+    if re.search(r",[^\s\d]", verse) and not re.search(r",[^\s\d]", text):
+        verse = re.sub(r",(?=[^\s\d])", ", ", verse)
     endings = [verse]
     if verse[-1:] in ",;":
         endings.append(verse[:-1] + ".")
@@ -130,6 +133,7 @@ class DailyTextTable(unittest.TestCase):
                 self.assertNotIn(")", verse)
                 self.assertTrue(verse[0].isupper(), "the text must begin with a capital")
                 self.assertIn(verse[-1], ".!?", "the text must end a sentence")
+                self.assertIsNone(re.search(r",[^\s\d]", verse), "a comma without its blank")
 
     def test_no_reference_or_verse_twice(self):
         seen = {}

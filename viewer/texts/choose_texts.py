@@ -11,10 +11,12 @@ the same file, byte for byte.
 Plan format: UTF-8, tab-separated, one reference a line; "#" lines and empty
 lines are comments; the first other line is the header
 
-    date<TAB>testament<TAB>reference<TAB>edits
+    date<TAB>testament<TAB>reference<TAB>edits<TAB>override
 
     2002-01-01<TAB>SZ<TAB>Žalm 90,2<TAB>
     2002-03-29<TAB>SZ<TAB>Iz 53,4-5<TAB>-Ještotě
+    2002-01-26<TAB>SZ<TAB>Žalm 27,4<TAB>,
+    2002-03-18<TAB>NZ<TAB>Mar 10,45<TAB><TAB>opening: "I" is "even" here, not "and"
 
 date is YYYY-MM-DD, testament SZ or NZ, reference the book abbreviation of
 books.tsv, one blank and "chapter,verse" or "chapter,first-last" (the verses
@@ -24,8 +26,31 @@ blank-separated marks, applied in this order:
     -WORD   drop the leading conjunction WORD (one of CONJUNCTIONS) and a
             comma right after it; the next word then gets a capital letter
     .       the verse ends in "," or ";" that closes a sentence: make it "."
+    ,       a comma that the Bible file runs into the next word ("svého,a")
+            gets its blank ("svého, a"); refused where there is no such comma
 
 Nothing else of the Bible text is changed.
+
+The tool refuses, with the day and the reason, what a reader would stumble
+over and a machine can see (the check's name in brackets):
+
+    [opening]  the text opens with a word from OPENINGS: a pronoun with
+               nothing in the text to tell whom it means ("Oni", "Jemu") or a
+               word that ties it to the verse before ("Nebo", "Ačkoli",
+               "Kterýž")
+    [speaker]  the text opens with words of saying and no speaker named
+               before the colon ("Odpověděl: ...", "Řekl mi: ...")
+    [near]     the verse text differs only in a few words from another day's
+               (the same saying in another book or gospel); the later of
+               the two days is refused; the word-set likeness is in
+               `likeness`, the bound in NEAR
+    [comma]    a comma with no blank after it
+
+A day may keep such a text only with a reason in its override field: one
+or more "check: reason", separated by " | " (so a reason holds no "|").  An
+override that overrides nothing is refused as well, so the plan never carries
+stale reasons.  The same verse on two days (overlapping ranges included) is
+always refused.
 """
 
 import argparse
@@ -49,7 +74,7 @@ DEFAULT_BIBLE = os.path.join(os.path.dirname(ROOT), "shared", "bible")
 # leading words that may be dropped: conjunctions and particles that tie a
 # verse to the one before it
 CONJUNCTIONS = ("A", "I", "Ale", "Aleť", "Nebo", "Neboť", "Protož", "Protožť", "Pročež",
-                "Však", "Všakť", "Avšak", "Tedy", "Takž", "Nýbrž", "Než")
+                "Však", "Všakť", "Avšak", "Tedy", "Takž", "Nýbrž", "Než", "Tehdy", "Potom")
 # words that cannot begin a sentence, so no conjunction is dropped before them:
 # enclitic pronouns and forms of "to be", and "že" that opens a dependent clause
 NOT_FIRST = ("se", "si", "jest", "jsem", "jsi", "jsme", "jste", "jsou", "by", "bych",
@@ -61,9 +86,54 @@ LIMITS = {"SZ": 217, "NZ": 306}
 SHORTEST = 32
 # at most so many verses in a range
 MAX_RANGE = 4
-HEADER = ("date", "testament", "reference", "edits")
+HEADER = ("date", "testament", "reference", "edits", "override")
+# the header before the override field was added; still read
+OLD_HEADER = HEADER[:4]
 PLAN_REFERENCE = re.compile(r"^(\S+) (\d+),(\d+)(?:-(\d+))?$")
 SENTENCE_END = ".!?"
+
+# first words after which a reader asks "who?" or "what came before?":
+# pronouns of the third person and words that tie a verse to the one before
+OPENINGS = frozenset(w.lower() for w in (
+    "On", "Onť", "Ona", "Onať", "Ono", "Oni", "Oniť", "Ony", "Jeho", "Jehož", "Jemu",
+    "Jemuž", "Jej", "Jí", "Jim", "Jimž", "Jich", "Něho", "Němu", "Nich", "Nim", "Ten",
+    "Tenť", "Ta", "Ti", "Tito", "Kterýž", "Kterýžto", "Kteráž", "Kteréž", "Kteříž",
+    "Kterýmž", "Jenž", "Ješto", "Nebo", "Neboť", "Nebť", "Ačkoli", "Ačkoliv", "Ač",
+    "Poněvadž", "Protož", "Protožť", "Pročež", "Tedy", "Tehdy", "Takž", "Nýbrž", "Než",
+    "Však", "Všakť", "Avšak", "Ale", "Aleť", "A", "I", "Také", "Totiž", "Aby", "Abyste",
+    "Že", "Žeť", "Potom", "Opět", "Zase", "Item"))
+# a demonstrative at the start is no riddle when a relative pronoun follows it
+# ("Ti, kteříž se slzami rozsívali, ...")
+RELATIVES = frozenset(("kdož", "kdo", "kteříž", "kterýž", "kteráž", "kteréž", "jenž", "jež",
+                       "jenžto", "kterýžto", "což", "ješto"))
+# words of saying, and the pronouns and particles around them: a text whose
+# words before the first colon are a word of saying and these others only lets
+# someone unnamed speak ("Odpověděl: ...", "Řekl jim opět: ...")
+SAYING_VERBS = frozenset((
+    "řekl", "řekla", "řekli", "řekly", "řekne", "dí", "dějí", "pravil", "pravila", "pravili",
+    "praví", "odpověděl", "odpověděla", "odpověděli", "odpověděv", "odpovědí", "řka",
+    "řkouce", "řkoucí", "mluvil", "mluvě", "volal", "zvolal"))
+SAYING = SAYING_VERBS | frozenset((
+    "jemu", "mu", "jim", "mi", "jí", "nám", "vám", "k", "nim", "němu", "ní", "mně", "tedy",
+    "pak", "i", "a", "opět", "zase", "tehdy", "on", "ona", "oni", "ten", "jest", "tak",
+    "takto", "těm", "jeho"))
+# two texts of different days whose likeness reaches NEAR count as one saying
+NEAR = 0.6
+# words left out of the likeness: too common to tell one saying from another
+# (compared by their first five letters, so "Hospodinem" goes with "Hospodin")
+COMMON = frozenset(w[:5] for w in """
+    a i v ve k ke s se z ze na do od o po pro za jest jsou jsem jsi jsme jste by že ale
+    nebo neboť aby abyste což kteříž kterýž kteréž kteráž jenž když tak jako jakož pak
+    také tedy ne ani aniž mne mi mně tě tobě ty já my vy on oni jeho jemu jej jim jich
+    svůj své svého svých svým sobě si toho to ten ta ti hospodin bůh boha bohu boží bože
+    pán pána pane páně ježíš kristus krista jezukrista má můj mé moje tvůj tvé tvá tvých
+    váš vaše vaši náš naše vás vám nás nám řekl řekla řekli odpověděv odpověděl praví
+    pravím dí bude budu budou budete budeš až u aj co kdo kdož tomu něho něm něj protož
+    proto všecko všecky všech všeliký tento tato toto tohoto času věky věků nebude není
+    nic tu ho mu jí ní již více""".split())
+CHECKS = ("opening", "speaker", "near", "comma")
+WORD = re.compile(r"[^\W\d_]+")
+COMMA_RUN_ON = re.compile(r",(?=[^\s\d])")
 
 
 class PlanError(Exception):
@@ -149,6 +219,10 @@ def apply_edits(text, edits):
             if text[-1:] not in ",;":
                 raise PlanError('"." is only for a verse that ends in "," or ";"')
             text = text[:-1] + "."
+        elif mark == ",":
+            if not COMMA_RUN_ON.search(text):
+                raise PlanError('"," is only for a verse with a comma that has no blank after it')
+            text = COMMA_RUN_ON.sub(", ", text)
         else:
             raise PlanError("unknown edit mark %r" % mark)
     return text
@@ -167,12 +241,61 @@ def sentence_problem(text):
     return None
 
 
+def words(text):
+    """The words of a text in small letters, with the enclitic "ť" taken off
+    ("jestiť" and "jesti", "Jáť" and "já" are one word)."""
+    out = []
+    for w in WORD.findall(text.lower()):
+        if len(w) > 2 and w.endswith("ť"):
+            w = w[:-1]
+        out.append(w)
+    return out
+
+
+def telling_words(text):
+    """The words of a text that tell one saying from another, each cut to its
+    first five letters ("milosrdenství" and "milosrdenstvím" are one)."""
+    return {w[:5] for w in words(text)} - COMMON
+
+
+def likeness(a, b):
+    """How far two verse texts say the same: the share of the shorter text's
+    telling words that the other text has too.  0 when they share fewer than
+    three, or when the shared ones are less than a quarter of all the telling
+    words of both (a long verse that happens to hold a short one's words)."""
+    sa, sb = telling_words(a), telling_words(b)
+    shared = len(sa & sb)
+    if shared < 3 or shared < len(sa | sb) / 4:
+        return 0.0
+    return shared / min(len(sa), len(sb))
+
+
+def opening_problems(verse):
+    """[(check, reason)] of a verse text as the reader meets it: its first
+    words and its commas."""
+    found = []
+    first, _, rest = verse.partition(" ")
+    first = first.rstrip(",:;.!?")
+    if first.lower() in OPENINGS and rest.split(" ")[0].rstrip(",") not in RELATIVES:
+        found.append(("opening", '"%s" at the start leaves the reader asking who or what '
+                                 "came before" % first))
+    head, colon, _ = verse.partition(":")
+    if colon and any(w in SAYING_VERBS for w in words(head)) and all(
+            w in SAYING for w in words(head)):
+        found.append(("speaker", '"%s:" lets someone speak who is not named' % head))
+    m = re.search(r"\S*" + COMMA_RUN_ON.pattern + r"\S*", verse)
+    if m:
+        found.append(("comma", 'no blank after the comma in "%s"' % m.group()))
+    return found
+
+
 def table_size(text):
     return len(text.encode("cp1250"))
 
 
 def read_plan(path):
-    """The plan lines: a list of (line number, date, testament, reference, edits)."""
+    """The plan lines: a list of (line number, date, testament, reference, edits,
+    overrides), overrides a dict {check: reason}."""
     entries = []
     header = None
     with open(path, encoding="utf-8", newline="") as f:
@@ -184,24 +307,45 @@ def read_plan(path):
         fields = line.split("\t")
         where = "%s:%d: " % (path, number)
         if header is None:
-            if tuple(fields) != HEADER:
+            if tuple(fields) not in (HEADER, OLD_HEADER):
                 raise PlanError(where + "the header must be %s" % "<TAB>".join(HEADER))
             header = fields
             continue
-        if len(fields) == 3:
+        while len(fields) < len(HEADER):
             fields.append("")
-        if len(fields) != 4:
-            raise PlanError(where + "expected date, testament, reference and edits, "
+        if len(fields) != len(HEADER):
+            raise PlanError(where + "expected date, testament, reference, edits and override, "
                                     "separated by tabs")
-        date, testament, reference, edits = fields
+        date, testament, reference, edits, override = fields
         try:
             day = datetime.datetime.strptime(date, "%Y-%m-%d").date()
         except ValueError:
             raise PlanError(where + "no date %r (YYYY-MM-DD)" % date)
         if testament not in ("SZ", "NZ"):
             raise PlanError(where + "testament %r is not SZ or NZ" % testament)
-        entries.append((number, day, testament, reference, edits.split()))
+        entries.append((number, day, testament, reference, edits.split(),
+                        parse_override(override, where)))
     return entries
+
+
+def parse_override(field, where=""):
+    """{check: reason} of a plan line's override field ("check: reason", several
+    separated by " | ")."""
+    overrides = {}
+    if field.strip() == "":
+        return overrides
+    for part in field.split("|"):
+        check, colon, reason = part.partition(":")
+        check, reason = check.strip(), reason.strip()
+        if not colon or check not in CHECKS:
+            raise PlanError(where + 'override %r is not "check: reason" with a check of %s'
+                            % (part.strip(), ", ".join(CHECKS)))
+        if not reason:
+            raise PlanError(where + "override of %s without a reason" % check)
+        if check in overrides:
+            raise PlanError(where + "%s overridden twice" % check)
+        overrides[check] = reason
+    return overrides
 
 
 def choose(plan, bible, year):
@@ -212,7 +356,10 @@ def choose(plan, bible, year):
     problems = []
     used = {}  # verse key -> "date testament" that uses it
     per_book = {}
-    for number, day, testament, reference, edits in plan:
+    refusals = []  # (day, testament, check, reason) a plan override may lift
+    verses = []  # (day, testament, verse text) for the likeness of texts
+    overrides = {}  # (day, testament) -> {check: reason}
+    for number, day, testament, reference, edits, override in plan:
         name = "%s %s" % (day.isoformat(), testament)
 
         def fail(reason):
@@ -238,11 +385,16 @@ def choose(plan, bible, year):
         if problem:
             fail("%s: %s" % (reference, problem))
             continue
+        repeats = [key for key in keys if key in used]
+        if repeats:
+            fail("%s repeats a verse of %s" % (reference, used[repeats[0]]))
         for key in keys:
-            if key in used:
-                fail("%s repeats a verse of %s" % (reference, used[key]))
-                break
-            used[key] = name
+            used.setdefault(key, name)
+        overrides[(day, testament)] = override
+        for check, reason in opening_problems(verse):
+            refusals.append((day, testament, check, "%s: %s" % (reference, reason)))
+        if not repeats:  # a verse twice is refused above, not again as a near repeat
+            verses.append((day, testament, reference, verse))
         source = "%s (%s)" % (verse, reference)
         try:
             shaped = textshape.shape(source)
@@ -257,6 +409,24 @@ def choose(plan, bible, year):
             fail("%s: %d bytes, fewer than %d" % (reference, size, SHORTEST))
         texts[(day, testament)] = (source, abbreviation)
         per_book[(testament, abbreviation)] = per_book.get((testament, abbreviation), 0) + 1
+    # the later of two days that say nearly the same is refused
+    verses.sort(key=lambda v: (v[0], v[1] != "SZ"))
+    for i, (day, testament, reference, verse) in enumerate(verses):
+        for other_day, other_testament, other_reference, other in verses[:i]:
+            if other_day != day and likeness(verse, other) >= NEAR:
+                refusals.append((day, testament, "near", "%s says nearly what %s does (%s %s)" % (
+                    reference, other_reference, other_day.isoformat(), other_testament)))
+    lifted = set()
+    for day, testament, check, reason in sorted(refusals):
+        if check in overrides.get((day, testament), {}):
+            lifted.add((day, testament, check))
+        else:
+            problems.append("%s %s: %s [%s]" % (day.isoformat(), testament, reason, check))
+    for (day, testament), override in sorted(overrides.items()):
+        for check in sorted(override):
+            if (day, testament, check) not in lifted:
+                problems.append("%s %s: override of %s, but the text passes that check"
+                                % (day.isoformat(), testament, check))
     day = datetime.date(year, 1, 1)
     while day.year == year:
         for testament in ("SZ", "NZ"):

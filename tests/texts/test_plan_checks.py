@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""What choose_texts.py refuses in a reading plan, and with which day and
+reason: openings that leave the reader asking who or what came before, an
+unnamed speaker, a verse or a saying on two days, a comma without its blank;
+and how an override in the plan lifts a refusal.  The plans and the Bible
+here are small fixtures, so the test needs nothing beside the project.
+
+    python3 tests/texts/test_plan_checks.py
+"""
+
+import os
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "viewer", "texts"))
+import choose_texts  # noqa: E402
+
+BOOKS = [
+    ("19", "OT", "Žalmy", "150", "Žalm"),
+    ("20", "OT", "Přísloví", "31", "Přísl"),
+    ("40", "NT", "Matouš", "28", "Mat"),
+    ("41", "NT", "Marek", "16", "Mar"),
+]
+VERSES = [
+    ("19", "1", "1", "Nebo Hospodin zná cestu spravedlivých, ale cesta bezbožných zahyne."),
+    ("19", "1", "2", "Ti, kteříž doufají v Hospodina, jsou jako hora Sion."),
+    ("19", "1", "3", "On dává sníh jako vlnu, jíní jako popel rozsypuje."),
+    ("19", "1", "4", "Řekl jim: Pojďte a vizte skutky Boží."),
+    ("19", "1", "5", "Řekl David: Hospodin jest pastýř můj, nebudu míti nedostatku."),
+    ("19", "1", "6", "Požehnej, duše má, Hospodinu,a nezapomínej na dobrodiní jeho."),
+    ("19", "1", "7", "Počátek moudrosti jest bázeň Hospodinova, a umění svatých rozumnost."),
+    ("19", "1", "8", "Kterýž uzdravuje ty, jenž jsou skroušeného srdce."),
+    ("20", "1", "1", "Počátek moudrosti bázeň Hospodinova, a umění svatých jest rozumnost."),
+    ("20", "1", "2", "Srdce veselé obveseluje tvář."),
+    ("40", "1", "1", "Blahoslavení tiší, nebo oni dědičně obdrží zemi."),
+    ("40", "1", "2", "Ježíš pak řekl jim: Pojďte za mnou, a učiním vás rybáře lidí."),
+    ("40", "1", "3", "A rychle jdouce, povězte učedlníkům jeho, že vstal z mrtvých. A aj, "
+                     "předchází vás do Galilee, tam jej uzříte. Aj, pověděl jsem vám."),
+    ("40", "1", "4", "Jděte ke všemu stvoření a kažte evangelium."),
+    ("41", "1", "1", "Ale jděte, povězte učedlníkům jeho i Petrovi, žeť vás předejde do "
+                     "Galilee. Tam jej uzříte, jakož jest pověděl vám."),
+]
+
+
+def plan_text(lines):
+    return "\n".join(["# fixture", "date\ttestament\treference\tedits\toverride"] + lines) + "\n"
+
+
+class PlanChecks(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        with open(os.path.join(cls.folder.name, "books.tsv"), "w", encoding="utf-8") as f:
+            f.write("book\ttestament\tname\tchapters\tabbreviation\n")
+            f.writelines("\t".join(b) + "\n" for b in BOOKS)
+        with open(os.path.join(cls.folder.name, "bkr.tsv"), "w", encoding="utf-8") as f:
+            f.write("book\tchapter\tverse\ttext\n")
+            f.writelines("\t".join(v) + "\n" for v in VERSES)
+        cls.bible = choose_texts.Bible(cls.folder.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def problems(self, lines):
+        """The plan's problems, without those of the days the fixture leaves
+        empty and of the share of a book."""
+        path = os.path.join(self.folder.name, "plan.tsv")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(plan_text(lines))
+        texts, problems = choose_texts.choose(choose_texts.read_plan(path), self.bible, 2002)
+        return texts, [p for p in problems
+                       if not p.endswith("no text for the day") and "more than 1/" not in p]
+
+    # (plan lines, the refusals expected: day and testament, words of the reason)
+    CASES = [
+        ("an opening linking word",
+         ["2002-07-01\tSZ\tŽalm 1,1\t"],
+         [("2002-07-01 SZ", '"Nebo" at the start', "[opening]")]),
+        ("the linking word dropped by an edit",
+         ["2002-07-01\tSZ\tŽalm 1,1\t-Nebo"], []),
+        ("a pronoun with no one named",
+         ["2002-07-01\tSZ\tŽalm 1,3\t"],
+         [("2002-07-01 SZ", '"On" at the start', "[opening]")]),
+        ("a relative pronoun opening",
+         ["2002-07-01\tSZ\tŽalm 1,8\t"],
+         [("2002-07-01 SZ", '"Kterýž" at the start', "[opening]")]),
+        ("a demonstrative that a relative clause explains",
+         ["2002-07-01\tSZ\tŽalm 1,2\t"], []),
+        ("an unnamed speaker",
+         ["2002-07-01\tSZ\tŽalm 1,4\t"],
+         [("2002-07-01 SZ", '"Řekl jim:" lets someone speak', "[speaker]")]),
+        ("a named speaker",
+         ["2002-07-01\tSZ\tŽalm 1,5\t", "2002-07-01\tNZ\tMat 1,2\t"], []),
+        ("a comma without its blank",
+         ["2002-07-01\tSZ\tŽalm 1,6\t"],
+         [("2002-07-01 SZ", 'no blank after the comma in "Hospodinu,a', "[comma]")]),
+        ("the blank given by an edit",
+         ["2002-07-01\tSZ\tŽalm 1,6\t,"], []),
+        ("the same verse on two days",
+         ["2002-07-01\tSZ\tŽalm 1,2\t", "2002-07-02\tSZ\tŽalm 1,2\t"],
+         [("2002-07-02 SZ", "Žalm 1,2 repeats a verse of 2002-07-01 SZ", "")]),
+        ("overlapping ranges",
+         ["2002-07-01\tSZ\tŽalm 1,5-7\t,", "2002-07-02\tSZ\tŽalm 1,7\t"],
+         [("2002-07-02 SZ", "Žalm 1,7 repeats a verse of 2002-07-01 SZ", "")]),
+        ("the same saying in another book: the later day is refused",
+         ["2002-07-01\tSZ\tPřísl 1,1\t", "2002-08-01\tSZ\tŽalm 1,7\t"],
+         [("2002-08-01 SZ", "Žalm 1,7 says nearly what Přísl 1,1 does (2002-07-01 SZ)",
+           "[near]")]),
+        ("the same saying in another gospel",
+         ["2002-07-01\tNZ\tMat 1,3\t-A", "2002-07-02\tNZ\tMar 1,1\t-Ale"],
+         [("2002-07-02 NZ", "Mar 1,1 says nearly what Mat 1,3 does (2002-07-01 NZ)",
+           "[near]")]),
+        ("a saying and its echo on the same day, as a pair",
+         ["2002-07-01\tSZ\tPřísl 1,1\t", "2002-07-01\tNZ\tMat 1,4\t",
+          "2002-07-02\tSZ\tPřísl 1,2\t", "2002-07-02\tNZ\tMat 1,1\t"], []),
+        ("an override with its reason",
+         ["2002-07-01\tSZ\tŽalm 1,3\t\topening: the Lord is named in the verse before"
+          " | comma: an example"],
+         [("2002-07-01 SZ", "override of comma, but the text passes that check", "")]),
+        ("an override of the near repeat on the later day",
+         ["2002-07-01\tSZ\tPřísl 1,1\t",
+          "2002-08-01\tSZ\tŽalm 1,7\t\tnear: the psalm's own words a month on"], []),
+        ("an override on the earlier day lifts nothing",
+         ["2002-07-01\tSZ\tPřísl 1,1\t\tnear: misplaced", "2002-08-01\tSZ\tŽalm 1,7\t"],
+         [("2002-07-01 SZ", "override of near, but the text passes that check", ""),
+          ("2002-08-01 SZ", "says nearly what Přísl 1,1 does", "[near]")]),
+    ]
+
+    def test_refusals(self):
+        for name, lines, expected in self.CASES:
+            with self.subTest(name):
+                _, problems = self.problems(lines)
+                self.assertEqual(len(problems), len(expected), problems)
+                for day, words, check in expected:
+                    self.assertTrue(any(p.startswith(day + ": ") and words in p
+                                        and p.endswith(check) for p in problems),
+                                    "no %s refusal %r %s among %s" % (day, words, check, problems))
+
+    def test_the_comma_edit_gives_the_blank_and_nothing_else(self):
+        texts, problems = self.problems(["2002-07-01\tSZ\tŽalm 1,6\t,"])
+        self.assertEqual(problems, [])
+        source = texts[(choose_texts.datetime.date(2002, 7, 1), "SZ")][0]
+        self.assertEqual(source, "Požehnej, duše má, Hospodinu, a nezapomínej na dobrodiní jeho."
+                                 " (Žalm 1,6)")
+        _, problems = self.problems(["2002-07-01\tSZ\tŽalm 1,2\t,"])
+        self.assertEqual(len(problems), 1)
+        self.assertIn('"," is only for a verse with a comma that has no blank after it',
+                      problems[0])
+
+    def test_malformed_overrides_are_refused_with_the_line(self):
+        cases = [
+            ("opening", 'is not "check: reason"'),
+            ("opening:   ", "override of opening without a reason"),
+            ("spelling: old form", 'is not "check: reason"'),
+            ("opening: one | opening: two", "opening overridden twice"),
+        ]
+        for field, reason in cases:
+            with self.subTest(field=field):
+                path = os.path.join(self.folder.name, "plan.tsv")
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(plan_text(["2002-07-01\tSZ\tŽalm 1,3\t\t" + field]))
+                with self.assertRaises(choose_texts.PlanError) as caught:
+                    choose_texts.read_plan(path)
+                self.assertIn("plan.tsv:3: ", str(caught.exception))
+                self.assertIn(reason, str(caught.exception))
+
+    def test_a_plan_without_the_override_field_is_still_read(self):
+        path = os.path.join(self.folder.name, "plan.tsv")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("date\ttestament\treference\tedits\n2002-07-01\tSZ\tŽalm 1,2\t\n")
+        self.assertEqual(choose_texts.read_plan(path)[0][5], {})
+
+
+if __name__ == "__main__":
+    unittest.main()
