@@ -1,15 +1,10 @@
 #!/usr/bin/env python3
 """Checks that a built Windows program is what we ship: a 32-bit GUI program
-<<<<<<< HEAD
 for Intel 80386 that imports system DLLs only, limits the search for the
-DLLs it loads later to the system folder, and carries its manifest and
-version resource.  A program run as administrator depends on no
+DLLs it loads later to the system folder, carries its manifest and version
+resource, as its first icon one of the sizes the shell asks for, and is no
+larger than it may be.  A program run as administrator depends on no
 side-by-side assembly, which a ".local" folder beside it could redirect."""
-=======
-for Intel 80386 that imports system DLLs only and carries its manifest and
-version resource, as its first icon one of the sizes the shell asks for, and
-is no larger than it may be."""
->>>>>>> issue14
 
 import argparse
 import os

@@ -2,16 +2,11 @@
 """Checks the release as built: the install image dist/Orvola/ holds exactly
 the programs and the manual of this build, and the setup program
 dist/orvola-2002-setup.exe is a 32-bit GUI program that asks for
-<<<<<<< HEAD
 administrator rights and carries the product's version, and unpacks no
 plug-in at run time (a plug-in is a DLL written into a temporary folder
-and loaded into the setup, which runs as administrator).  Prints the
-sizes."""
-=======
-administrator rights and carries the product's version; the size that the
+and loaded into the setup, which runs as administrator); the size that the
 uninstall entry gives for an installation fits what the release installs.
 Prints the sizes."""
->>>>>>> issue14
 
 import argparse
 import os
