@@ -2,8 +2,11 @@
 """Figures of the Windows programs under Wine, printed, not judged:
 
 - the wall time from the start of a process to its first message box, for
-  DV2.EXE (15 March 2002) and for onebox.exe, a program that does nothing
-  but show one box, and the ratio of the two;
+  DV2.EXE (15 March 2002), for onebox_styled.exe, a program that does
+  nothing but show one box and carries the viewer's manifest and icon (so
+  that its box is the viewer's: the same visual style, the same taskbar
+  button), and for onebox.exe, the same without either; and the ratios of the
+  viewer's time to theirs;
 - the size of each program and the DLLs it imports.
 
     figures.py --build build/windows [--runs 15] [--carrier auto|host|guest]
@@ -91,7 +94,7 @@ def programs(build):
         dirs[:] = [d for d in dirs if d != "CMakeFiles"
                    and not d.startswith(("wine", "figures-", "guest"))]
         for name in files:
-            if name in ("DV2.EXE", "DV3.EXE", "REMOVE.EXE", "onebox.exe"):
+            if name in ("DV2.EXE", "DV3.EXE", "REMOVE.EXE", "onebox.exe", "onebox_styled.exe"):
                 found[name] = os.path.join(top, name)
     return found
 
@@ -110,17 +113,19 @@ def measure_times(build, files, runs):
                                      os.path.join(build, "viewer"), files)
         folder = prefix.unix_path(FOLDER, "figures")
         os.makedirs(folder, exist_ok=True)
-        for name in ("DV2.EXE", "onebox.exe"):
+        for name in ("DV2.EXE", "onebox_styled.exe", "onebox.exe"):
             shutil.copyfile(files[name], os.path.join(folder, name))
         viewer_boxes = [(b"Verdika 15.3.2002 SZ", prefix.table_text("2002", "15.3.", "SZ", "")),
                         (b"Verdika 15.3.2002 NZ", prefix.table_text("2002", "15.3.", "NZ", ""))]
         onebox_boxes = [(b"Orvola", b"Orvola")]
         # the first run of each reads the program from disk into the prefix
         cold_viewer = first_box_times(prefix, "DV2.EXE", " 15.3.2002", viewer_boxes, 1)
+        cold_styled = first_box_times(prefix, "onebox_styled.exe", "", onebox_boxes, 1)
         cold_onebox = first_box_times(prefix, "onebox.exe", "", onebox_boxes, 1)
-        viewer, onebox = [], []
-        for _ in range(runs):  # alternating, so that both see the same machine
+        viewer, styled, onebox = [], [], []
+        for _ in range(runs):  # in turn, so that all see the same machine
             viewer += first_box_times(prefix, "DV2.EXE", " 15.3.2002", viewer_boxes, 1)
+            styled += first_box_times(prefix, "onebox_styled.exe", "", onebox_boxes, 1)
             onebox += first_box_times(prefix, "onebox.exe", "", onebox_boxes, 1)
     finally:
         wine_session.stop(session)
@@ -130,10 +135,14 @@ def measure_times(build, files, runs):
         else "on this machine"
     print("Time from the start of the process to its first box, under Wine %s" % where)
     print("  DV2.EXE 15.3.2002  %s" % summary(viewer))
+    print("  onebox_styled.exe  %s" % summary(styled))
     print("  onebox.exe         %s" % summary(onebox))
-    print("  ratio of the medians DV2.EXE / onebox.exe: %.2f"
+    print("  ratio of the medians DV2.EXE / onebox_styled.exe (the same box): %.2f"
+          % (statistics.median(viewer) / statistics.median(styled)))
+    print("  ratio of the medians DV2.EXE / onebox.exe (a box without style or icon): %.2f"
           % (statistics.median(viewer) / statistics.median(onebox)))
-    print("  first runs: DV2.EXE %.1f ms, onebox.exe %.1f ms" % (cold_viewer[0], cold_onebox[0]))
+    print("  first runs: DV2.EXE %.1f ms, onebox_styled.exe %.1f ms, onebox.exe %.1f ms"
+          % (cold_viewer[0], cold_styled[0], cold_onebox[0]))
 
 
 def measure_in_guest(build, runs):
@@ -171,7 +180,7 @@ def main():
     print("Sizes and imports")
     for name in sorted(files, key=str.lower):
         dlls = imports(args.objdump, files[name])
-        print("  %-11s %8d bytes   %s" % (name, os.path.getsize(files[name]), ", ".join(
+        print("  %-17s %8d bytes   %s" % (name, os.path.getsize(files[name]), ", ".join(
             "%s (%d)" % (dll, n) for dll, n in sorted(dlls.items()))))
     sys.stdout.flush()
     try:
