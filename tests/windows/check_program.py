@@ -4,6 +4,7 @@ for Intel 80386 that imports system DLLs only and carries its manifest and
 version resource."""
 
 import argparse
+import os
 import re
 import subprocess
 import sys
@@ -42,7 +43,8 @@ def check(program, objdump, windres, level, product_version):
     if levels != [level]:
         problems.append("manifest asks for %s, not %s" % (levels or "nothing", level))
     resources = run(windres, "-i", program, "-O", "rc")
-    for name, value in (("ProductName", "Orvola"), ("ProductVersion", product_version)):
+    for name, value in (("ProductName", "Orvola"), ("ProductVersion", product_version),
+                        ("OriginalFilename", os.path.basename(program))):
         if not re.search(r'VALUE "%s", "%s"' % (name, re.escape(value)), resources):
             problems.append('version resource without %s "%s"' % (name, value))
     return dlls, problems
