@@ -213,6 +213,11 @@ class CrossYearChecks(unittest.TestCase):
          ["2001-03-01 SZ: Žalm 101,1-2 shares a verse with 2002-03-01 SZ"], 1, 1),
         ("a verse twice in the other year is one shared text",
          OWN, day_lines(2002, ["Žalm 1,1", "Žalm 101,1", "Žalm 101,1"]), [], 1, 0),
+        ("a reference of the other year that cannot be read is named with its line",
+         OWN, day_lines(2002, ["Žalm 1,1", "Žalm 101"]),
+         ["plan2002.tsv:2: reference 'Žalm 101' is not"], 0, 0),
+        ("one of its own is left to the checks of the year",
+         ["Žalm 101"] + OWN[1:], day_lines(2002, ["Žalm 1,1"]), [], 0, 0),
     ]
 
     def test_cases(self):
@@ -224,7 +229,7 @@ class CrossYearChecks(unittest.TestCase):
                 for words in expected:
                     self.assertTrue(any(words in p for p in problems),
                                     "no refusal %r among %s" % (words, problems))
-                self.assertEqual(figures["texts"], 10)
+                self.assertEqual(figures["texts"], 10 if own[0] != "Žalm 101" else 9)
                 self.assertEqual(len(figures["shared"]), shared)
                 self.assertEqual(len(figures["same date"]), same_date)
 

@@ -460,13 +460,19 @@ def choose(plan, bible, year):
 
 def plan_verses(plan):
     """{(day, testament): {(book abbreviation, chapter, verse)}} of the plan's
-    lines; the keys come from the references alone."""
+    lines, the keys from the references alone, and the lines whose reference
+    cannot be read: [(line number, reason)]."""
     verses = {}
-    for _, day, testament, reference, _, _ in plan:
-        abbreviation, chapter, first, last = parse_reference(reference)
+    unread = []
+    for number, day, testament, reference, _, _ in plan:
+        try:
+            abbreviation, chapter, first, last = parse_reference(reference)
+        except PlanError as e:
+            unread.append((number, str(e)))
+            continue
         verses.setdefault((day, testament), set()).update(
             (abbreviation, chapter, v) for v in range(first, last + 1))
-    return verses
+    return verses, unread
 
 
 def cross_year(plan, year, other, other_name):
@@ -476,15 +482,16 @@ def cross_year(plan, year, other, other_name):
     one in SHARED_SHARE; figures is a dict of "texts", "shared" (the texts
     that share a verse, [(day, testament, reference, the other year's
     days)]) and "same date" (the texts among them on the same day)."""
-    mine = plan_verses([line for line in plan if line[1].year == year])
-    theirs = plan_verses(other)
+    # a reference of its own that cannot be read is refused by `choose`
+    mine, _ = plan_verses([line for line in plan if line[1].year == year])
+    theirs, unread = plan_verses(other)
     references = {(day, testament): reference
                   for _, day, testament, reference, _, _ in plan if day.year == year}
     where = {}  # verse -> the other year's "date testament" that have it
     for (day, testament), keys in theirs.items():
         for key in keys:
             where.setdefault(key, []).append((day, testament))
-    problems = []
+    problems = ["%s:%d: %s" % (other_name, number, reason) for number, reason in unread]
     shared = []
     same_date = []
     for (day, testament), keys in sorted(mine.items(), key=lambda k: (k[0][0], k[0][1] != "SZ")):
@@ -592,11 +599,7 @@ def main():
     texts, problems = choose(plan, bible, args.year)
     overlaps = []
     for name, other in other_plans:
-        try:
-            found, figures = cross_year(plan, args.year, other, name)
-        except PlanError as e:
-            problems.append("%s: %s" % (name, e))
-            continue
+        found, figures = cross_year(plan, args.year, other, name)
         problems += found
         overlaps.append(overlap_report(name, figures))
     if problems:
