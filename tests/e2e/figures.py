@@ -4,7 +4,10 @@
 - the wall time from the start of a process to its first message box, for
   DV2.EXE (15 March 2002) and for onebox.exe, a program that does nothing
   but show one box, and the ratio of the two;
-- the size of each program and the DLLs it imports.
+- the size of each program and the DLLs it imports (the editions DV2.EXE
+  and DV.EXE of 2002 and 2001, the test edition DV3.EXE, REMOVE.EXE);
+- the size of each file of the release, dist/Orvola/ and the setup program,
+  when it has been built.
 
     figures.py --build build/windows [--runs 15] [--carrier auto|host|guest]
 
@@ -91,7 +94,7 @@ def programs(build):
         dirs[:] = [d for d in dirs if d != "CMakeFiles"
                    and not d.startswith(("wine", "figures-", "guest"))]
         for name in files:
-            if name in ("DV2.EXE", "DV3.EXE", "REMOVE.EXE", "onebox.exe"):
+            if name in ("DV2.EXE", "DV.EXE", "DV3.EXE", "REMOVE.EXE", "onebox.exe"):
                 found[name] = os.path.join(top, name)
     return found
 
@@ -173,6 +176,15 @@ def main():
         dlls = imports(args.objdump, files[name])
         print("  %-11s %8d bytes   %s" % (name, os.path.getsize(files[name]), ", ".join(
             "%s (%d)" % (dll, n) for dll, n in sorted(dlls.items()))))
+    dist = os.path.join(PROJECT, "dist")
+    image = os.path.join(dist, "Orvola")
+    if os.path.isdir(image):
+        print("The release")
+        release = [os.path.join(image, n) for n in sorted(os.listdir(image), key=str.lower)]
+        release += [os.path.join(dist, n) for n in sorted(os.listdir(dist))
+                    if n.endswith("-setup.exe")]
+        for path in release:
+            print("  %-32s %8d bytes" % (os.path.relpath(path, PROJECT), os.path.getsize(path)))
     sys.stdout.flush()
     try:
         carrier = guest.carrier(args.carrier)
