@@ -1,5 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the manual DV2.RTF from its readable source (UTF-8).
+"""Writes the manual of an edition (DV2.RTF, DV.RTF) from its readable source (UTF-8).
+
+One source serves every edition: {{ROK}} in it stands for the edition year,
+{{PROGRAM}} for the edition's program (DV2.EXE, DV.EXE for 2001) and
+{{MANUÁL}} for its manual (DV2.RTF, DV.RTF); --edition names the year
+(2002 by default).  Any other {{...}} stops the build.
 
 The source is plain text with a little markup:
 
@@ -56,6 +61,32 @@ STYLES = {
 
 class SourceError(Exception):
     pass
+
+
+PLACEHOLDER = re.compile(r"\{\{([^{}]*)\}\}")
+
+
+def edition_name(year):
+    """The file name of an edition without its extension: DV for 2001, DV2 for
+    2002, DV3 for 2003."""
+    return "DV" if year == 2001 else "DV%d" % (year - 2000)
+
+
+def for_edition(source, year):
+    """The source with its placeholders filled in for the edition of `year`."""
+    values = {"ROK": str(year), "PROGRAM": edition_name(year) + ".EXE",
+              "MANUÁL": edition_name(year) + ".RTF"}
+
+    def fill(match):
+        if match.group(1) not in values:
+            line = source.count("\n", 0, match.start()) + 1
+            raise SourceError("line %d: unknown placeholder %s" % (line, match.group(0)))
+        return values[match.group(1)]
+    source = PLACEHOLDER.sub(fill, source)
+    if "{{" in source or "}}" in source:
+        line = source.count("\n", 0, max(source.find("{{"), source.find("}}"))) + 1
+        raise SourceError("line %d: a placeholder without its end" % line)
+    return source
 
 
 def escape(text, line_number):
@@ -193,11 +224,14 @@ def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("source")
     p.add_argument("-o", "--output", required=True)
+    p.add_argument("--edition", type=int, default=2002, help="edition year (default: %(default)s)")
     args = p.parse_args()
+    if args.edition < 2001:
+        p.error("no edition before 2001")
     with open(args.source, encoding="utf-8") as f:
         source = f.read().replace("\r\n", "\n")
     try:
-        rtf = convert(source)
+        rtf = convert(for_edition(source, args.edition))
     except SourceError as error:
         print("%s: %s" % (args.source, error), file=sys.stderr)
         return 1

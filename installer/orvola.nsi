@@ -8,7 +8,8 @@
 ;
 ;   makensis -INPUTCHARSET UTF8 -DRELEASE=<folder> -DOUTFILE=<setup.exe> orvola.nsi
 ;
-; where <folder> holds DV2.EXE, DV2.RTF and REMOVE.EXE.
+; where <folder> holds DV2.EXE, DV2.RTF, DV.EXE, DV.RTF and REMOVE.EXE: the
+; editions of 2002 and 2001 with their manuals, and the tool.
 
 Unicode true
 RequestExecutionLevel admin
@@ -17,7 +18,7 @@ ManifestDPIAware true
 SetCompressor /SOLID lzma
 
 !ifndef RELEASE
-  !error "RELEASE must name the folder that holds DV2.EXE, DV2.RTF and REMOVE.EXE"
+  !error "RELEASE must name the folder that holds DV2.EXE, DV2.RTF, DV.EXE, DV.RTF and REMOVE.EXE"
 !endif
 !ifndef OUTFILE
   !define OUTFILE "orvola-2002-setup.exe"
@@ -91,10 +92,13 @@ Section "Orvola"
   SetOutPath "$INSTDIR"
   File "${RELEASE}/DV2.EXE"
   File "${RELEASE}/DV2.RTF"
+  ; the edition of 2001, which DV2.EXE starts for a day of that year
+  File "${RELEASE}/DV.EXE"
+  File "${RELEASE}/DV.RTF"
   File "${RELEASE}/REMOVE.EXE"
 
   ; The prepared shortcut files that REMOVE.EXE copies into the Start menu
-  ; and Startup as they are.  A shortcut's working folder is the output
+  ; and Startup as they are; both are those of the edition of 2002.  A shortcut's working folder is the output
   ; folder at its creation: the viewer runs in the user's Documents, where
   ; it finds DIAR.TXT.
   SetOutPath "$DOCUMENTS"

@@ -22,7 +22,7 @@ inline const char WebPage[] = "https://www.orvola.cz/";
 inline const char ProductIcon[] = "C:\\Program Files\\Orvola\\DV2.EXE,0";
 // What the installed files take, in KiB: the programs, the manual, the
 // shortcuts and the log; the release's check holds it to what it ships.
-constexpr unsigned EstimatedSizeKiB = 200;
+constexpr unsigned EstimatedSizeKiB = 360;
 
 // The caption of every box of the removal.
 inline const char RemovalCaption[] = "Odinstalace programu Orvola";

@@ -5,7 +5,11 @@ last, only control words of RTF 1.x that we know, every character outside
 ASCII as a \\'xx escape of a byte that Windows-1250 has, fonts declared with
 the Central European character set, and the text of the document in Czech.
 
-Usage: check_rtf.py DV2.RTF [--text FILE]   (--text writes the plain text)
+With --edition YEAR it also checks that the manual is that of the edition:
+its title names the year, and it names the edition's program as the one
+with the texts of that year.
+
+Usage: check_rtf.py DV2.RTF [--edition 2002] [--text FILE]   (--text writes the plain text)
 """
 
 import argparse
@@ -177,14 +181,34 @@ def check(data):
     return problems, body
 
 
+def edition_problems(body, year):
+    """What keeps the manual's text from being that of the edition of `year`."""
+    program = "DV.EXE" if year == 2001 else "DV%d.EXE" % (year - 2000)
+    manual = program[:-4] + ".RTF"
+    lines = body.split("\n")
+    # the footer's paragraph comes first, then the title
+    expected = [
+        ("the title Orvola %d" % year, "Orvola %d" % year in lines[:3]),
+        ("the texts of %d only" % year, "obsahuje texty jen pro rok %d" % year in body),
+        ("%s with the texts of %d" % (program, year),
+         "%s: Orvola s texty roku %d" % (program, year) in body),
+        ("itself as %s" % manual, "(tento je %s)" % manual in body),
+        ("no placeholder left", "{{" not in body and "}}" not in body),
+    ]
+    return ["the manual of %d does not name %s" % (year, what) for what, ok in expected if not ok]
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("rtf")
+    p.add_argument("--edition", type=int, help="the edition year whose manual it must be")
     p.add_argument("--text", help="write the document's plain text here (UTF-8)")
     args = p.parse_args()
     with open(args.rtf, "rb") as f:
         data = f.read()
     problems, body = check(data)
+    if args.edition:
+        problems += edition_problems(body, args.edition)
     if args.text:
         with open(args.text, "w", encoding="utf-8") as f:
             f.write(body)

@@ -7,7 +7,10 @@
   that its box is the viewer's: the same visual style, the same taskbar
   button), and for onebox.exe, the same without either; and the ratios of the
   viewer's time to theirs;
-- the size of each program and the DLLs it imports.
+- the size of each program and the DLLs it imports (the editions DV2.EXE
+  and DV.EXE of 2002 and 2001, the test edition DV3.EXE, REMOVE.EXE);
+- the size of each file of the release, dist/Orvola/ and the setup program,
+  when it has been built.
 
     figures.py --build build/windows [--runs 15] [--carrier auto|host|guest]
 
@@ -94,7 +97,8 @@ def programs(build):
         dirs[:] = [d for d in dirs if d != "CMakeFiles"
                    and not d.startswith(("wine", "figures-", "guest"))]
         for name in files:
-            if name in ("DV2.EXE", "DV3.EXE", "REMOVE.EXE", "onebox.exe", "onebox_styled.exe"):
+            if name in ("DV2.EXE", "DV.EXE", "DV3.EXE", "REMOVE.EXE", "onebox.exe",
+                        "onebox_styled.exe"):
                 found[name] = os.path.join(top, name)
     return found
 
@@ -182,6 +186,15 @@ def main():
         dlls = imports(args.objdump, files[name])
         print("  %-17s %8d bytes   %s" % (name, os.path.getsize(files[name]), ", ".join(
             "%s (%d)" % (dll, n) for dll, n in sorted(dlls.items()))))
+    dist = os.path.join(PROJECT, "dist")
+    image = os.path.join(dist, "Orvola")
+    if os.path.isdir(image):
+        print("The release")
+        release = [os.path.join(image, n) for n in sorted(os.listdir(image), key=str.lower)]
+        release += [os.path.join(dist, n) for n in sorted(os.listdir(dist))
+                    if n.endswith("-setup.exe")]
+        for path in release:
+            print("  %-32s %8d bytes" % (os.path.relpath(path, PROJECT), os.path.getsize(path)))
     sys.stdout.flush()
     try:
         carrier = guest.carrier(args.carrier)

@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
-"""Checks the built-in daily text table of 2002.
+"""Checks the built-in daily text table of a year (2002 unless --year says).
 
 The table is the raw bytes that build_table.py writes: 12 months x 31 day
 slots x (Old Testament text, New Testament text), each entry Windows-1250
 bytes followed by one NUL.  By default the test builds it from
-viewer/texts/2002.txt with build_table.py; a table built elsewhere (the one
+viewer/texts/<year>.txt with build_table.py; a table built elsewhere (the one
 the build compiles in) can be given instead:
 
-    python3 tests/texts/test_daily_text_table.py [--table FILE] [unittest options]
+    python3 tests/texts/test_daily_text_table.py [--year 2001] [--table FILE] [unittest options]
 
 or with the environment variable DAILY_TEXT_TABLE=FILE.  The comparison with
 the Bible needs ../shared/bible beside the project; without it that test is
-skipped.
+skipped.  The year's plan is also held against the plans of the other years
+beside it (a verse on the same day, the share of texts in common).
 """
 
 import calendar
@@ -24,13 +25,13 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TEXTS = os.path.join(ROOT, "viewer", "texts")
-SOURCE = os.path.join(TEXTS, "2002.txt")
+YEAR = 2002
+SOURCE = os.path.join(TEXTS, "%d.txt" % YEAR)
 BIBLE = os.path.join(os.path.dirname(ROOT), "shared", "bible")
 sys.path.insert(0, TEXTS)
 import choose_texts  # noqa: E402
 import textshape  # noqa: E402
 
-YEAR = 2002
 NBSP = "\u00a0"
 # the reference of a table text: abbreviation, no-break space, chapter,verse
 # or chapter,first-last
@@ -154,7 +155,8 @@ class DailyTextTable(unittest.TestCase):
                     book = REFERENCE.search(text).group(1)
                     counts[book] = counts.get(book, 0) + 1
             with self.subTest(testament=testament):
-                self.assertLessEqual(max(counts.values()), 365 // 4)
+                self.assertLessEqual(max(counts.values()),
+                                     (366 if calendar.isleap(YEAR) else 365) // 4)
 
     def test_first_and_last_entries(self):
         self.assertTrue(self.entries[0], "1 January has an Old Testament text")
@@ -191,10 +193,20 @@ class DailyTextTable(unittest.TestCase):
                 self.assertTrue(derivable(mine, verse),
                                 "%r does not come from %r" % (mine, verse))
 
+    def test_the_plan_keeps_apart_from_the_other_years(self):
+        plan_path = os.path.join(TEXTS, "plan%d.tsv" % YEAR)
+        plan = choose_texts.read_plan(plan_path)
+        others = choose_texts.other_year_plans(plan_path, YEAR)
+        for year, other in others:
+            with self.subTest(other=year):
+                problems, _ = choose_texts.cross_year(plan, YEAR, choose_texts.read_plan(other),
+                                                      os.path.basename(other))
+                self.assertEqual(problems, [])
+
     @unittest.skipUnless(os.path.isfile(os.path.join(BIBLE, "bkr.tsv")),
                          "the Bible file is not beside the project (%s)" % BIBLE)
     def test_source_is_written_from_the_plan(self):
-        """2002.txt is what choose_texts.py writes from the committed plan."""
+        """<year>.txt is what choose_texts.py writes from the committed plan."""
         plan = os.path.join(TEXTS, "plan%d.tsv" % YEAR)
         texts, problems = choose_texts.choose(choose_texts.read_plan(plan),
                                               choose_texts.Bible(BIBLE), YEAR)
@@ -204,7 +216,7 @@ class DailyTextTable(unittest.TestCase):
 
 
 def main():
-    global TABLE_PATH
+    global TABLE_PATH, YEAR, SOURCE
     args = sys.argv[:1]
     rest = iter(sys.argv[1:])
     for arg in rest:
@@ -212,8 +224,13 @@ def main():
             TABLE_PATH = next(rest, None)
         elif arg.startswith("--table="):
             TABLE_PATH = arg[len("--table="):]
+        elif arg == "--year":
+            YEAR = int(next(rest, "0"))
+        elif arg.startswith("--year="):
+            YEAR = int(arg[len("--year="):])
         else:
             args.append(arg)
+    SOURCE = os.path.join(TEXTS, "%d.txt" % YEAR)
     unittest.main(argv=args)
 
 

@@ -2,7 +2,9 @@
 """What choose_texts.py refuses in a reading plan, and with which day and
 reason: openings that leave the reader asking who or what came before, an
 unnamed speaker, a verse or a saying on two days, a comma without its blank;
-and how an override in the plan lifts a refusal.  The plans and the Bible
+and how an override in the plan lifts a refusal; what it refuses when the
+plan is held against another year's: a verse on the same day in both years,
+more than one text in ten that the years share.  The plans and the Bible
 here are small fixtures, so the test needs nothing beside the project.
 
     python3 tests/texts/test_plan_checks.py
@@ -173,6 +175,82 @@ class PlanChecks(unittest.TestCase):
         with open(path, "w", encoding="utf-8") as f:
             f.write("date\ttestament\treference\tedits\n2002-07-01\tSZ\tŽalm 1,2\t\n")
         self.assertEqual(choose_texts.read_plan(path)[0][5], {})
+
+
+def day_lines(year, references, month=3, testament="SZ"):
+    """Plan lines, one reference a day from the first of the month on."""
+    return [(n, choose_texts.datetime.date(year, month, n), testament, reference, [], {})
+            for n, reference in enumerate(references, 1)]
+
+
+# ten texts of 2001 on 1 to 10 March, none of them in the other year by default
+OWN = ["Žalm %d,1" % n for n in range(101, 111)]
+
+
+class CrossYearChecks(unittest.TestCase):
+    """A year's plan held against another year's: only references count, so
+    the plans need no Bible."""
+
+    # (name, 2001's references from 1 March on, 2002's lines, the problems'
+    # words expected, shared texts, of them on the same day)
+    CASES = [
+        ("no verse in common", OWN, day_lines(2002, ["Žalm 1,1", "Žalm 101,2"]), [], 0, 0),
+        ("one text in ten on another day is allowed",
+         OWN, day_lines(2002, ["Žalm 1,1", "Žalm 101,1"]), [], 1, 0),
+        ("two texts in ten are too many",
+         OWN, day_lines(2002, ["Žalm 1,1", "Žalm 101,1", "Žalm 102,1"]),
+         ["2001: 2 of 10 texts share a verse with plan2002.tsv, more than one in 10"], 2, 0),
+        ("the same verse on the same day of both years",
+         OWN, day_lines(2002, ["Žalm 101,1"]),
+         ["2001-03-01 SZ: Žalm 101,1 shares a verse with 2002-03-01 SZ, the same day in "
+          "plan2002.tsv"], 1, 1),
+        ("the same day of another month is another day",
+         OWN, day_lines(2002, ["Žalm 101,1"], month=4), [], 1, 0),
+        ("ranges that overlap share a verse",
+         ["Žalm 101,1-2"] + OWN[1:], day_lines(2002, ["Žalm 1,1", "Žalm 101,2-3"]), [], 1, 0),
+        ("ranges that overlap on the same day",
+         ["Žalm 101,1-2"] + OWN[1:], day_lines(2002, ["Žalm 101,2-3"]),
+         ["2001-03-01 SZ: Žalm 101,1-2 shares a verse with 2002-03-01 SZ"], 1, 1),
+        ("a verse twice in the other year is one shared text",
+         OWN, day_lines(2002, ["Žalm 1,1", "Žalm 101,1", "Žalm 101,1"]), [], 1, 0),
+        ("a reference of the other year that cannot be read is named with its line",
+         OWN, day_lines(2002, ["Žalm 1,1", "Žalm 101"]),
+         ["plan2002.tsv:2: reference 'Žalm 101' is not"], 0, 0),
+        ("one of its own is left to the checks of the year",
+         ["Žalm 101"] + OWN[1:], day_lines(2002, ["Žalm 1,1"]), [], 0, 0),
+    ]
+
+    def test_cases(self):
+        for name, own, other, expected, shared, same_date in self.CASES:
+            with self.subTest(name):
+                problems, figures = choose_texts.cross_year(
+                    day_lines(2001, own), 2001, other, "plan2002.tsv")
+                self.assertEqual(len(problems), len(expected), problems)
+                for words in expected:
+                    self.assertTrue(any(words in p for p in problems),
+                                    "no refusal %r among %s" % (words, problems))
+                self.assertEqual(figures["texts"], 10 if own[0] != "Žalm 101" else 9)
+                self.assertEqual(len(figures["shared"]), shared)
+                self.assertEqual(len(figures["same date"]), same_date)
+
+    def test_the_report_names_the_shared_texts_and_the_figures(self):
+        _, figures = choose_texts.cross_year(
+            day_lines(2001, OWN), 2001, day_lines(2002, ["Žalm 1,1", "Žalm 101,1"]),
+            "plan2002.tsv")
+        report = choose_texts.overlap_report("plan2002.tsv", figures)
+        self.assertEqual(report.split("\n"), [
+            "plan2002.tsv: 1 of 10 texts share a verse (10.0 %, at most one in 10), "
+            "0 on the same day",
+            "  2001-03-01 SZ Žalm 101,1: also 2002-03-02 SZ"])
+
+    def test_the_other_years_are_the_plans_beside_the_own(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name in ("plan2001.tsv", "plan2002.tsv", "plan2003.tsv", "plan2001a.tsv",
+                         "2002.txt"):
+                open(os.path.join(folder, name), "w").close()
+            found = choose_texts.other_year_plans(os.path.join(folder, "plan2001.tsv"), 2001)
+            self.assertEqual(found, [(2002, os.path.join(folder, "plan2002.tsv")),
+                                     (2003, os.path.join(folder, "plan2003.tsv"))])
 
 
 if __name__ == "__main__":

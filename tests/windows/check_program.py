@@ -153,7 +153,8 @@ def check(program, objdump, windres, level, product_version, ours=True):
     if ours and level == "requireAdministrator" and re.search(rb"dependentAssembly", image):
         problems.append("manifest of a program run as administrator depends on an assembly")
     resources = run(windres, "-i", program, "-O", "rc")
-    for name, value in (("ProductName", "Orvola"), ("ProductVersion", product_version)):
+    for name, value in (("ProductName", "Orvola"), ("ProductVersion", product_version),
+                        ("OriginalFilename", os.path.basename(program))):
         if not re.search(r'VALUE "%s", "%s"' % (name, re.escape(value)), resources):
             problems.append('version resource without %s "%s"' % (name, value))
     return dlls, problems

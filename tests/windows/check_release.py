@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the release as built: the install image dist/Orvola/ holds exactly
-the programs and the manual of this build, and the setup program
+the programs and the manuals of this build (the editions of 2002 and 2001,
+the tool), and the setup program
 dist/orvola-2002-setup.exe is a 32-bit GUI program that asks for
 administrator rights and carries the product's version, and unpacks no
 plug-in at run time (a plug-in is a DLL written into a temporary folder

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Write a year's daily texts from its reading plan and the Kralice Bible.
 
-The reading plan (plan2002.tsv) names, for every day of the year, one Old
-Testament reference (SZ) and one New Testament reference (NZ).  This tool looks
-the verses up in the Bible file, builds each text word for word, checks every
-rule the texts must keep, writes the source file of the year's texts (2002.txt,
-the input of build_table.py) and prints a report.  The same inputs always give
-the same file, byte for byte.
+The reading plan (plan2002.tsv for 2002, plan2001.tsv for 2001: --year
+chooses) names, for every day of the year, one Old Testament reference (SZ)
+and one New Testament reference (NZ).  This tool looks the verses up in the
+Bible file, builds each text word for word, checks every rule the texts must
+keep, writes the source file of the year's texts (2002.txt, 2001.txt, the
+input of build_table.py) and prints a report.  The same inputs always give the
+same file, byte for byte.
 
 Plan format: UTF-8, tab-separated, one reference a line; "#" lines and empty
 lines are comments; the first other line is the header
@@ -51,6 +52,18 @@ or more "check: reason", separated by " | " (so a reason holds no "|").  An
 override that overrides nothing is refused as well, so the plan never carries
 stale reasons.  The same verse on two days (overlapping ranges included) is
 always refused.
+
+The editions of other years are read beside the year's own: by default the
+plan of every other year in the plan's folder (planYYYY.tsv), else those that
+--other-year-plan names.  Their texts are not checked again, only held
+against this year's, and the tool refuses
+
+    a verse on the same day and month in both years;
+    more than one text in ten that shares a verse with another year's texts
+    at all (SHARED_SHARE).
+
+The report gives the figures of both.  --no-other-year leaves the other
+years out (a draft of a first year).
 """
 
 import argparse
@@ -67,8 +80,9 @@ import build_table  # noqa: E402
 import textshape  # noqa: E402
 
 YEAR = 2002
-DEFAULT_PLAN = os.path.join(HERE, "plan%d.tsv" % YEAR)
-DEFAULT_OUTPUT = os.path.join(HERE, "%d.txt" % YEAR)
+PLAN_NAME = "plan%d.tsv"
+PLAN_FILE = re.compile(r"^plan(\d{4})\.tsv$")
+TEXTS_NAME = "%d.txt"
 DEFAULT_BIBLE = os.path.join(os.path.dirname(ROOT), "shared", "bible")
 
 # leading words that may be dropped: conjunctions and particles that tie a
@@ -86,6 +100,8 @@ LIMITS = {"SZ": 217, "NZ": 306}
 SHORTEST = 32
 # at most so many verses in a range
 MAX_RANGE = 4
+# at most one text in so many may share a verse with another year's texts
+SHARED_SHARE = 10
 HEADER = ("date", "testament", "reference", "edits", "override")
 # the header before the override field was added; still read
 OLD_HEADER = HEADER[:4]
@@ -442,6 +458,85 @@ def choose(plan, bible, year):
     return texts, problems
 
 
+def plan_verses(plan):
+    """{(day, testament): {(book abbreviation, chapter, verse)}} of the plan's
+    lines, the keys from the references alone, and the lines whose reference
+    cannot be read: [(line number, reason)]."""
+    verses = {}
+    unread = []
+    for number, day, testament, reference, _, _ in plan:
+        try:
+            abbreviation, chapter, first, last = parse_reference(reference)
+        except PlanError as e:
+            unread.append((number, str(e)))
+            continue
+        verses.setdefault((day, testament), set()).update(
+            (abbreviation, chapter, v) for v in range(first, last + 1))
+    return verses, unread
+
+
+def cross_year(plan, year, other, other_name):
+    """A year's plan held against the plan of another year.  Returns
+    (problems, figures): a verse on the same day and month in both years is
+    refused, and so is a share of texts with a verse of the other year above
+    one in SHARED_SHARE; figures is a dict of "texts", "shared" (the texts
+    that share a verse, [(day, testament, reference, the other year's
+    days)]) and "same date" (the texts among them on the same day)."""
+    # a reference of its own that cannot be read is refused by `choose`
+    mine, _ = plan_verses([line for line in plan if line[1].year == year])
+    theirs, unread = plan_verses(other)
+    references = {(day, testament): reference
+                  for _, day, testament, reference, _, _ in plan if day.year == year}
+    where = {}  # verse -> the other year's "date testament" that have it
+    for (day, testament), keys in theirs.items():
+        for key in keys:
+            where.setdefault(key, []).append((day, testament))
+    problems = ["%s:%d: %s" % (other_name, number, reason) for number, reason in unread]
+    shared = []
+    same_date = []
+    for (day, testament), keys in sorted(mine.items(), key=lambda k: (k[0][0], k[0][1] != "SZ")):
+        days = sorted({d for key in keys for d in where.get(key, [])},
+                      key=lambda d: (d[0], d[1] != "SZ"))
+        if not days:
+            continue
+        reference = references[(day, testament)]
+        shared.append((day, testament, reference, days))
+        for other_day, other_testament in days:
+            if (other_day.month, other_day.day) == (day.month, day.day):
+                same_date.append((day, testament))
+                problems.append("%s %s: %s shares a verse with %s %s, the same day in %s"
+                                % (day.isoformat(), testament, reference, other_day.isoformat(),
+                                   other_testament, other_name))
+                break
+    if len(shared) * SHARED_SHARE > len(mine):
+        problems.append("%d: %d of %d texts share a verse with %s, more than one in %d"
+                        % (year, len(shared), len(mine), other_name, SHARED_SHARE))
+    return problems, {"texts": len(mine), "shared": shared, "same date": same_date}
+
+
+def other_year_plans(plan_path, year):
+    """The plans of the other years beside a year's plan: [(year, path)]."""
+    folder = os.path.dirname(os.path.abspath(plan_path))
+    found = []
+    for name in sorted(os.listdir(folder)):
+        m = PLAN_FILE.match(name)
+        if m and int(m.group(1)) != year:
+            found.append((int(m.group(1)), os.path.join(folder, name)))
+    return found
+
+
+def overlap_report(other_name, figures):
+    texts, shared = figures["texts"], figures["shared"]
+    out = ["%s: %d of %d texts share a verse (%.1f %%, at most one in %d), %d on the same day"
+           % (other_name, len(shared), texts, 100.0 * len(shared) / texts if texts else 0.0,
+              SHARED_SHARE, len(figures["same date"]))]
+    for day, testament, reference, days in shared:
+        out.append("  %s %s %s: also %s" % (day.isoformat(), testament, reference,
+                                            ", ".join("%s %s" % (d.isoformat(), t)
+                                                      for d, t in days)))
+    return "\n".join(out)
+
+
 def source_file(texts, year, plan_name):
     lines = [
         "# Daily texts of %d: one Old Testament (SZ) and one New Testament (NZ) text a day." % year,
@@ -475,35 +570,59 @@ def report(texts, bible, table):
 
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    p.add_argument("--plan", default=DEFAULT_PLAN, help="reading plan (default: %(default)s)")
+    p.add_argument("--year", type=int, default=YEAR, help="the edition year (default: %(default)s)")
+    p.add_argument("--plan", help="reading plan (default: plan<year>.tsv beside this tool)")
     p.add_argument("--bible", default=DEFAULT_BIBLE,
                    help="folder with bkr.tsv and books.tsv (default: %(default)s)")
-    p.add_argument("--output", default=DEFAULT_OUTPUT, help="texts to write (default: %(default)s)")
-    p.add_argument("--year", type=int, default=YEAR)
+    p.add_argument("--output", help="texts to write (default: <year>.txt beside this tool)")
+    p.add_argument("--other-year-plan", action="append", metavar="PATH",
+                   help="the plan of another year to hold this one against (may be given "
+                        "more than once; default: every other planYYYY.tsv beside the plan)")
+    p.add_argument("--no-other-year", action="store_true",
+                   help="hold the plan against no other year")
     args = p.parse_args()
+    plan_path = args.plan or os.path.join(HERE, PLAN_NAME % args.year)
+    output = args.output or os.path.join(HERE, TEXTS_NAME % args.year)
+    if args.no_other_year:
+        others = []
+    elif args.other_year_plan:
+        others = [(None, path) for path in args.other_year_plan]
+    else:
+        others = other_year_plans(plan_path, args.year)
     try:
         bible = Bible(args.bible)
-        plan = read_plan(args.plan)
+        plan = read_plan(plan_path)
+        other_plans = [(os.path.basename(path), read_plan(path)) for _, path in others]
     except (OSError, UnicodeDecodeError, IndexError, ValueError, PlanError) as e:
         sys.stderr.write("error: %s\n" % e)
         return 1
     texts, problems = choose(plan, bible, args.year)
+    overlaps = []
+    for name, other in other_plans:
+        found, figures = cross_year(plan, args.year, other, name)
+        problems += found
+        overlaps.append(overlap_report(name, figures))
     if problems:
         for problem in problems:
             sys.stderr.write("error: %s\n" % problem)
-        sys.stderr.write("%d problems; %s not written\n" % (len(problems), args.output))
+        for overlap in overlaps:
+            sys.stderr.write(overlap + "\n")
+        sys.stderr.write("%d problems; %s not written\n" % (len(problems), output))
         return 1
-    data = source_file(texts, args.year, os.path.basename(args.plan))
-    with open(args.output, "w", encoding="utf-8", newline="\n") as f:
+    data = source_file(texts, args.year, os.path.basename(plan_path))
+    with open(output, "w", encoding="utf-8", newline="\n") as f:
         f.write(data)
     # read the written file back as the table generator does
     try:
-        table = build_table.table_bytes(textshape.read_texts(args.output), args.year, True,
-                                        args.output)
+        table = build_table.table_bytes(textshape.read_texts(output), args.year, True, output)
     except textshape.ShapeError as e:
         sys.stderr.write("error: %s\n" % e)
         return 1
     print(report(texts, bible, table))
+    for overlap in overlaps:
+        print(overlap)
+    if not other_plans and not args.no_other_year:
+        print("no plan of another year beside %s to hold this one against" % plan_path)
     return 0
 
 
