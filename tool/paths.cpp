@@ -86,6 +86,14 @@ bool PathExists(const std::string& path) {
   return true;
 }
 
+bool DeleteFileIfExists(const std::string& path) {
+  return !PathExists(path) || os::DeleteFileA(path);
+}
+
+bool RemoveDirIfExists(const std::string& path) {
+  return !PathExists(path) || os::RemoveDirectoryA(path);
+}
+
 bool IsPlainLocalPath(const std::string& path) {
   return IsPlainDrivePath(path) && !PassesReparsePoint(path);
 }

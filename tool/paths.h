@@ -20,3 +20,11 @@ bool IsPlainLocalPath(const std::string& path);
 
 // Whether a file or a directory of that name exists.
 bool PathExists(const std::string& path);
+
+// True when nothing is found at the path, or when it is a file and was
+// deleted.
+bool DeleteFileIfExists(const std::string& path);
+
+// True when nothing is found at the path, or when it is an empty directory
+// and was removed.
+bool RemoveDirIfExists(const std::string& path);

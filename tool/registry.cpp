@@ -8,7 +8,6 @@
 
 namespace {
 
-const char UninstallKeys[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char ShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 // how the install log names a key below HKEY_LOCAL_MACHINE
 const char LocalMachineEntry[] = "RHKLM\\";

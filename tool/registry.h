@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// Where the uninstall entries lie, below HKEY_LOCAL_MACHINE.
+inline const char UninstallKeys[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
 // What else the system's list of installed programs shows of a product.
 // An empty text or a size of 0 is not written.
 struct UninstallDetails {

@@ -8,6 +8,7 @@
 #include "os.h"
 #include "paths.h"
 #include "product.h"
+#include "registry.h"
 
 namespace {
 
@@ -27,9 +28,6 @@ constexpr std::uint16_t StartingProcessGrace = 1000;
 
 constexpr char CtrlZ = 0x1A;
 const char LocalMachine[] = "HKLM\\";
-// The only keys a log line may delete: uninstall entries.
-const char UninstallKeys[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
 // A key below HKEY_LOCAL_MACHINE that the log may name: an uninstall entry
 // or a key below one, named without empty parts.
 bool IsRemovableKey(const std::string& key) {
@@ -122,14 +120,6 @@ void WaitMilliseconds(std::uint16_t milliseconds) {
     // keep the processor busy for as long
     if (deadline - now > milliseconds) deadline = now + milliseconds;
   }
-}
-
-bool DeleteFileIfExists(const std::string& path) {
-  return !PathExists(path) || os::DeleteFileA(path);
-}
-
-bool RemoveDirIfExists(const std::string& path) {
-  return !PathExists(path) || os::RemoveDirectoryA(path);
 }
 
 void RemoveMain() {

@@ -15,11 +15,3 @@ void RemoveMain();
 // leaves more than the whole wait still to go; setting it forward ends the
 // wait early.
 void WaitMilliseconds(std::uint16_t milliseconds);
-
-// True when nothing is found at the path, or when it is a file and was
-// deleted.
-bool DeleteFileIfExists(const std::string& path);
-
-// True when nothing is found at the path, or when it is an empty directory
-// and was removed.
-bool RemoveDirIfExists(const std::string& path);

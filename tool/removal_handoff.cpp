@@ -24,11 +24,6 @@ const char RemovalArgument[] = " /REMOVE";
 // path are held to this many characters.
 constexpr std::size_t MaxText = 255;
 
-// True when nothing is at the path or the file there was deleted.
-bool DeleteFileIfThere(const std::string& path) {
-  return !PathExists(path) || os::DeleteFileA(path);
-}
-
 // Notes a copy for deletion when Windows next starts.  Windows of the NT
 // family does not read WININIT.INI; there this is what deletes the copies.
 void DeleteAtRestart(const std::string& path) {
@@ -112,7 +107,7 @@ void StartRemoval() {
   // A file already there is deleted rather than written: it may be a hard
   // link that the user made to another file.
   const bool programCopied =
-      baseUsable && DeleteFileIfThere(programCopy) && CopyFileLogged(program, programCopy);
+      baseUsable && DeleteFileIfExists(programCopy) && CopyFileLogged(program, programCopy);
   if (programCopied) {
     DeleteAtRestart(programCopy);
     if (LoggingOn) WriteLogText("nul=");
@@ -122,7 +117,7 @@ void StartRemoval() {
 
   // 6. tried whatever the first copy gave
   const bool logCopied =
-      baseUsable && DeleteFileIfThere(logCopy) && CopyFileLogged(installLog, logCopy);
+      baseUsable && DeleteFileIfExists(logCopy) && CopyFileLogged(installLog, logCopy);
   if (logCopied) DeleteAtRestart(logCopy);
   const os::Handle heldLog = logCopied ? HoldCopyOf(logCopy, installLog) : os::InvalidHandle;
 

@@ -43,6 +43,14 @@ namespace {
 HWND AsWindow(Window window) { return reinterpret_cast<HWND>(window); }
 HANDLE AsHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// What GetWindowsDirectoryA or GetSystemDirectoryA writes into a buffer of
+// MAX_PATH; empty when it fails or the folder does not fit.
+std::string SystemFolder(UINT(WINAPI* get)(LPSTR, UINT)) {
+  char path[MAX_PATH];
+  const UINT length = get(path, sizeof path);
+  return length == 0 || length >= sizeof path ? std::string() : std::string(path, length);
+}
+
 }  // namespace
 
 int MessageBoxA(Window owner, const std::string& text, const std::string& caption,
@@ -172,17 +180,9 @@ bool MoveFileExA(const std::string& existingFile, std::uint32_t flags) {
   return ::MoveFileExA(existingFile.c_str(), nullptr, flags) != FALSE;
 }
 
-std::string GetWindowsDirectoryA() {
-  char path[MAX_PATH];
-  const UINT length = ::GetWindowsDirectoryA(path, sizeof path);
-  return length == 0 || length >= sizeof path ? std::string() : std::string(path, length);
-}
+std::string GetWindowsDirectoryA() { return SystemFolder(::GetWindowsDirectoryA); }
 
-std::string GetSystemDirectoryA() {
-  char path[MAX_PATH];
-  const UINT length = ::GetSystemDirectoryA(path, sizeof path);
-  return length == 0 || length >= sizeof path ? std::string() : std::string(path, length);
-}
+std::string GetSystemDirectoryA() { return SystemFolder(::GetSystemDirectoryA); }
 
 bool SetCurrentDirectoryA(const std::string& path) {
   return ::SetCurrentDirectoryA(path.c_str()) != FALSE;
