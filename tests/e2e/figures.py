@@ -3,16 +3,19 @@
 
 - the wall time from the start of a process to its first message box, for
   DV2.EXE (15 March 2002), for onebox_styled.exe, a program that does
-  nothing but show one box and carries the viewer's manifest and icon (so
-  that its box is the viewer's: the same visual style, the same taskbar
-  button), and for onebox.exe, the same without either; and the ratios of the
-  viewer's time to theirs;
+  nothing but show the viewer's first box of that day (the same caption and
+  text) and carries the viewer's manifest and icon (so that its box is the
+  viewer's in every respect: the same visual style, the same taskbar
+  button), and for onebox.exe, the same box without either; and the ratios
+  of the viewer's time to theirs.  The first ratio is what the viewer's own
+  weight costs at its start; the second adds what Wine takes to load the
+  common controls that draw the visual style;
 - the size of each program and the DLLs it imports (the editions DV2.EXE
   and DV.EXE of 2002 and 2001, the test edition DV3.EXE, REMOVE.EXE);
 - the size of each file of the release, dist/Orvola/ and the setup program,
   when it has been built.
 
-    figures.py --build build/windows [--runs 15] [--carrier auto|host|guest]
+    figures.py --build build/windows [--runs 21] [--carrier auto|host|guest]
 
 Runs in a Wine session of its own (see wine_session.py), which it ends: on
 this machine, or with the guest carrier (guest.py) in the virtual machine,
@@ -121,16 +124,24 @@ def measure_times(build, files, runs):
             shutil.copyfile(files[name], os.path.join(folder, name))
         viewer_boxes = [(b"Verdika 15.3.2002 SZ", prefix.table_text("2002", "15.3.", "SZ", "")),
                         (b"Verdika 15.3.2002 NZ", prefix.table_text("2002", "15.3.", "NZ", ""))]
-        onebox_boxes = [(b"Orvola", b"Orvola")]
+        onebox_boxes = viewer_boxes[:1]  # the viewer's first box
+
+        def one_run(name):
+            if name == "DV2.EXE":
+                return first_box_times(prefix, name, " 15.3.2002", viewer_boxes, 1)[0]
+            return first_box_times(prefix, name, "", onebox_boxes, 1)[0]
+
+        names = ["DV2.EXE", "onebox_styled.exe", "onebox.exe"]
         # the first run of each reads the program from disk into the prefix
-        cold_viewer = first_box_times(prefix, "DV2.EXE", " 15.3.2002", viewer_boxes, 1)
-        cold_styled = first_box_times(prefix, "onebox_styled.exe", "", onebox_boxes, 1)
-        cold_onebox = first_box_times(prefix, "onebox.exe", "", onebox_boxes, 1)
-        viewer, styled, onebox = [], [], []
-        for _ in range(runs):  # in turn, so that all see the same machine
-            viewer += first_box_times(prefix, "DV2.EXE", " 15.3.2002", viewer_boxes, 1)
-            styled += first_box_times(prefix, "onebox_styled.exe", "", onebox_boxes, 1)
-            onebox += first_box_times(prefix, "onebox.exe", "", onebox_boxes, 1)
+        cold = {name: one_run(name) for name in names}
+        times = {name: [] for name in names}
+        for round_number in range(runs):
+            # in turn, so that all see the same machine, each first in a
+            # round as often as the others
+            turn = round_number % len(names)
+            for name in names[turn:] + names[:turn]:
+                times[name].append(one_run(name))
+        viewer, styled, onebox = (times[name] for name in names)
     finally:
         wine_session.stop(session)
         shutil.rmtree(session, ignore_errors=True)  # its prefix is of no further use
@@ -141,13 +152,16 @@ def measure_times(build, files, runs):
     print("  DV2.EXE 15.3.2002  %s" % summary(viewer))
     print("  onebox_styled.exe  %s" % summary(styled))
     print("  onebox.exe         %s" % summary(onebox))
-    print("  ratio of the medians DV2.EXE / onebox_styled.exe (the same box): %.2f"
-          % (statistics.median(viewer) / statistics.median(styled)))
-    print("  ratio of the medians DV2.EXE / onebox.exe (a box without style or icon): %.2f"
-          % (statistics.median(viewer) / statistics.median(onebox)))
+    print("  ratio DV2.EXE / onebox_styled.exe, the same box: %.2f (ratio of the medians; "
+          "median of the rounds' own ratios %.2f)"
+          % (statistics.median(viewer) / statistics.median(styled),
+             statistics.median(v / s for v, s in zip(viewer, styled))))
+    print("  ratio DV2.EXE / onebox.exe, the same box without visual style or icon: %.2f "
+          "(median of the rounds' own ratios %.2f)"
+          % (statistics.median(viewer) / statistics.median(onebox),
+             statistics.median(v / o for v, o in zip(viewer, onebox))))
     print("  first runs: DV2.EXE %.1f ms, onebox_styled.exe %.1f ms, onebox.exe %.1f ms"
-          % (cold_viewer[0], cold_styled[0], cold_onebox[0]))
-
+          % (cold["DV2.EXE"], cold["onebox_styled.exe"], cold["onebox.exe"]))
 
 def measure_in_guest(build, runs):
     """Boots the virtual machine (building its image first if need be) and
@@ -170,7 +184,7 @@ def main():
     p = argparse.ArgumentParser(description=__doc__,
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--build", required=True, help="the build folder of the windows preset")
-    p.add_argument("--runs", type=int, default=15)
+    p.add_argument("--runs", type=int, default=21)
     p.add_argument("--objdump", default="i686-w64-mingw32-objdump")
     p.add_argument("--carrier", default="auto", help="auto, host or guest (see guest.py)")
     p.add_argument("--times-only", action="store_true", help=argparse.SUPPRESS)

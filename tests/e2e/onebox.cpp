@@ -1,8 +1,11 @@
-// The least a Windows program can do that shows one message box: the
-// measure for how long the viewer takes to its first box.
+// The least a Windows program can do to show the box that the viewer shows
+// first on 15 March 2002 (the same caption and text, from the same table):
+// the measure for how long the viewer takes to its first box.
 #include <windows.h>
 
+#include "onebox_box.h"
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  MessageBoxA(nullptr, "Orvola", "Orvola", MB_OK);
+  MessageBoxA(nullptr, ONEBOX_TEXT, ONEBOX_CAPTION, MB_OK);
   return 0;
 }
