@@ -3,10 +3,11 @@
 
 - the wall time from the start of a process to its first message box, for
   DV2.EXE (15 March 2002), for onebox_styled.exe, a program that does
-  nothing but show the viewer's first box of that day (the same caption and
-  text) and carries the viewer's manifest and icon (so that its box is the
-  viewer's in every respect: the same visual style, the same taskbar
-  button), and for onebox.exe, the same box without either; and the ratios
+  nothing but show the viewer's first box of that day (the same caption,
+  text and owner window) and carries the viewer's manifest and icon (so
+  that its box is the viewer's in every respect: the same visual style, the
+  same taskbar button), and for onebox.exe, the same box without either;
+  and the ratios
   of the viewer's time to theirs.  The first ratio is what the viewer's own
   weight costs at its start; the second adds what Wine takes to load the
   common controls that draw the visual style;
