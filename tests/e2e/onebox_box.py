@@ -5,10 +5,12 @@ viewer shows first for a date of its table, as C string constants.
     onebox_box.py --table daily_text_table_2002.bin --date 15.3.2002 --output onebox_box.h"""
 
 import argparse
+import os
 import re
 import sys
 
-SLOTS = 12 * 31 * 2
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import daily_table  # noqa: E402
 
 
 def c_string(data):
@@ -25,12 +27,10 @@ def main():
     m = re.fullmatch(r"(\d+)\.(\d+)\.(\d+)", args.date)
     if not m:
         sys.exit("onebox_box: --date wants DAY.MONTH.YEAR, not %s" % args.date)
-    day, month = int(m.group(1)), int(m.group(2))
-    with open(args.table, "rb") as f:
-        entries = f.read().split(b"\0")[:-1]
-    if len(entries) != SLOTS or not 1 <= month <= 12 or not 1 <= day <= 31:
-        sys.exit("onebox_box: %s holds no slot for %s" % (args.table, args.date))
-    text = entries[((month - 1) * 31 + day - 1) * 2]
+    try:
+        text = daily_table.table_text(args.table, int(m.group(1)), int(m.group(2)), "SZ")
+    except ValueError as e:
+        sys.exit("onebox_box: %s" % e)
     if not text:
         sys.exit("onebox_box: %s has no text for %s" % (args.table, args.date))
     caption = b"Verdika " + args.date.encode("ascii") + b" SZ"

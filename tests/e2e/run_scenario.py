@@ -26,6 +26,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import daily_table  # noqa: E402
 import shell_link  # noqa: E402
 import wine_session  # noqa: E402
 
@@ -440,13 +441,11 @@ class Prefix:
         m = re.fullmatch(r"(\d+)\.(\d+)\.?", date)
         if not m or kind not in ("SZ", "NZ"):
             fail(where, "write: {table YEAR DAY.MONTH. SZ|NZ}")
-        day, month = int(m.group(1)), int(m.group(2))
         path = os.path.join(self.tables, "daily_text_table_%s.bin" % year)
-        with open(path, "rb") as f:
-            entries = f.read().split(b"\0")[:-1]
-        if len(entries) != 744:
-            fail(where, "%s holds %d entries, not 744" % (path, len(entries)))
-        return entries[((month - 1) * 31 + day - 1) * 2 + (kind == "NZ")]
+        try:
+            return daily_table.table_text(path, int(m.group(1)), int(m.group(2)), kind)
+        except ValueError as e:
+            fail(where, str(e))
 
     # -- steps
     def step_folder(self, line):
