@@ -46,11 +46,11 @@ GUEST_LOCAL = "/var/lib/e2e/sessions/figures"
 FOLDER = "C:\\Orvola měření"
 
 
-def first_box_times(prefix, program, arguments, boxes, runs):
-    """Milliseconds from CreateProcess to the first box seen, per run."""
+def write_plan(prefix, program, arguments, boxes):
+    """The box driver's plan for one run of the program: its command and the
+    boxes it is to show, each answered with OK."""
     where = "figures"
-    plan = os.path.join(prefix.work, "figures.plan")
-    records = os.path.join(prefix.work, "figures.records")
+    plan = os.path.join(prefix.work, "figures-%s.plan" % program)
     command = prefix.encode('"%s\\%s"%s' % (FOLDER, program, arguments), where)
     lines = ["folder " + prefix.encode(FOLDER, where).hex(), "command " + command.hex(),
              "timeout 30000"]
@@ -59,17 +59,21 @@ def first_box_times(prefix, program, arguments, boxes, runs):
                                        run_scenario.hex_or_dash(text)))
     with open(plan, "w", encoding="ascii") as f:
         f.write("\n".join(lines) + "\n")
-    times = []
-    for _ in range(runs):
-        code = wine_session.run_logged(
-            ["wine", wine_session.unix_to_windows(prefix.driver),
-             wine_session.unix_to_windows(plan), wine_session.unix_to_windows(records)],
-            prefix.env, prefix.log, 120, check=False)
-        found = [f for k, f in run_scenario.read_records(records) if k == "box"]
-        if code != 0 or not found:
-            raise SystemExit("figures: %s did not run as planned; see %s" % (program, prefix.log))
-        times.append(float(found[0]["t"]))
-    return times
+    return plan
+
+
+def first_box_time(prefix, plan, program):
+    """Milliseconds from CreateProcess to the first box seen, in one run of
+    the plan."""
+    records = os.path.join(prefix.work, "figures.records")
+    code = wine_session.run_logged(
+        ["wine", wine_session.unix_to_windows(prefix.driver),
+         wine_session.unix_to_windows(plan), wine_session.unix_to_windows(records)],
+        prefix.env, prefix.log, 120, check=False)
+    found = [f for k, f in run_scenario.read_records(records) if k == "box"]
+    if code != 0 or not found:
+        raise SystemExit("figures: %s did not run as planned; see %s" % (program, prefix.log))
+    return float(found[0]["t"])
 
 
 def summary(times):
@@ -121,18 +125,20 @@ def measure_times(build, files, runs):
                                      os.path.join(build, "viewer"), files)
         folder = prefix.unix_path(FOLDER, "figures")
         os.makedirs(folder, exist_ok=True)
-        for name in ("DV2.EXE", "onebox_styled.exe", "onebox.exe"):
+        names = ["DV2.EXE", "onebox_styled.exe", "onebox.exe"]
+        for name in names:
             shutil.copyfile(files[name], os.path.join(folder, name))
         viewer_boxes = [(b"Verdika 15.3.2002 SZ", prefix.table_text("2002", "15.3.", "SZ", "")),
                         (b"Verdika 15.3.2002 NZ", prefix.table_text("2002", "15.3.", "NZ", ""))]
-        onebox_boxes = viewer_boxes[:1]  # the viewer's first box
+        # the one-box programs show the viewer's first box
+        plans = {"DV2.EXE": write_plan(prefix, "DV2.EXE", " 15.3.2002", viewer_boxes),
+                 "onebox_styled.exe": write_plan(prefix, "onebox_styled.exe", "",
+                                                 viewer_boxes[:1]),
+                 "onebox.exe": write_plan(prefix, "onebox.exe", "", viewer_boxes[:1])}
 
         def one_run(name):
-            if name == "DV2.EXE":
-                return first_box_times(prefix, name, " 15.3.2002", viewer_boxes, 1)[0]
-            return first_box_times(prefix, name, "", onebox_boxes, 1)[0]
+            return first_box_time(prefix, plans[name], name)
 
-        names = ["DV2.EXE", "onebox_styled.exe", "onebox.exe"]
         # the first run of each reads the program from disk into the prefix
         cold = {name: one_run(name) for name in names}
         times = {name: [] for name in names}
