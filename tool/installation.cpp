@@ -10,9 +10,7 @@ namespace {
 // The uninstall entry's command: the installed tool without arguments.  The
 // path is quoted, so that the system's list of installed programs can never
 // start "C:\Program.exe" in its stead.
-const char UninstallCommand[] = "\"C:\\Program Files\\Orvola\\REMOVE.EXE\"";
-
-const char InstallLogName[] = "REMOVE.DAT";
+const char UninstallCommand[] = "\"" INSTALL_DIRECTORY_TEXT "\\REMOVE.EXE\"";
 
 // The product's files in the install directory, as the log lists them.
 const char* const InstalledFiles[] = {

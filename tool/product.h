@@ -6,12 +6,12 @@
 inline const char ProductName[] = "Orvola";
 
 // Where the product's files are put before the tool completes the
-// installation.
-inline const char InstallDirectory[] = "C:\\Program Files\\Orvola";
+// installation; only administrators can change what is there.
+#define INSTALL_DIRECTORY_TEXT "C:\\Program Files\\Orvola"
+inline const char InstallDirectory[] = INSTALL_DIRECTORY_TEXT;
 
-// The install log as the installation writes it there; only administrators
-// can change the install directory.
-inline const char InstalledLog[] = "C:\\Program Files\\Orvola\\REMOVE.DAT";
+// The install log, which the installation writes in the install directory.
+inline const char InstallLogName[] = "REMOVE.DAT";
 
 // The product's edition, its maker and its web page, as the system's list of
 // installed programs shows them.
@@ -19,7 +19,7 @@ inline const char ProductVersion[] = "2002";
 inline const char Publisher[] = "Orvola";
 inline const char WebPage[] = "https://www.orvola.cz/";
 // The viewer, whose first icon stands for the product.
-inline const char ProductIcon[] = "C:\\Program Files\\Orvola\\DV2.EXE,0";
+inline const char ProductIcon[] = INSTALL_DIRECTORY_TEXT "\\DV2.EXE,0";
 // What the installed files take, in KiB: the programs, the manual, the
 // shortcuts and the log; the release's check holds it to what it ships.
 constexpr unsigned EstimatedSizeKiB = 360;

@@ -80,7 +80,8 @@ std::vector<std::string> LogLines(const std::string& bytes, bool whole) {
 // copied from (its beginning, when reading the copy broke off).
 bool IsCopyOfInstalledLog(const std::string& bytes, bool whole) {
   std::string installed;
-  if (!ReadWholeFile(InstalledLog, installed)) return false;
+  if (!ReadWholeFile(std::string(InstallDirectory) + "\\" + InstallLogName, installed))
+    return false;
   return whole ? installed == bytes
                : installed.size() >= bytes.size() && installed.compare(0, bytes.size(), bytes) == 0;
 }
