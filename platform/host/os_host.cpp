@@ -337,15 +337,24 @@ void RunOnTerminal(const std::string& program, const std::string& commandLine) {
   if (child > 0) waitpid(child, nullptr, 0);
 }
 
-std::string ReadHostFile(const std::string& hostPath) {
-  std::string bytes;
+// The bytes of a file of this machine; false when it cannot be opened.
+bool ReadHostFile(const std::string& hostPath, std::string& bytes) {
   FILE* file = std::fopen(hostPath.c_str(), "rb");
-  if (file == nullptr) return bytes;
+  if (file == nullptr) return false;
+  bytes.clear();
   char block[65536];
   std::size_t n;
   while ((n = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, n);
   std::fclose(file);
-  return bytes;
+  return true;
+}
+
+// Makes a file of this machine hold these bytes; true when all were written.
+bool WriteHostFile(const std::string& hostPath, const std::string& bytes) {
+  FILE* file = std::fopen(hostPath.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
 }
 
 // Another program's write, as the system lets it happen.
@@ -361,11 +370,7 @@ void TryWriteMeanwhile(const WriteMeanwhile& write) {
     if (open.second.device == info.st_dev && open.second.inode == info.st_ino &&
         !(open.second.share & os::FileShareWrite))
       return;
-  FILE* file = std::fopen(hostPath.c_str(), "wb");
-  if (file == nullptr) return;
-  const bool written = std::fwrite(write.bytes.data(), 1, write.bytes.size(), file) ==
-                       write.bytes.size();
-  if (std::fclose(file) == 0 && written) ++sim.writesMade;
+  if (WriteHostFile(hostPath, write.bytes)) ++sim.writesMade;
 }
 
 // Tries the writes due at this moment (for AfterCopy: those of that file).
@@ -473,14 +478,7 @@ void PutFile(const std::string& windowsPath, const std::string& bytes) {
 
 bool GetFile(const std::string& windowsPath, std::string& bytes) {
   const std::string path = HostPath(windowsPath);
-  FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  bytes.clear();
-  char block[65536];
-  std::size_t n;
-  while ((n = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, n);
-  std::fclose(file);
-  return true;
+  return !path.empty() && ReadHostFile(path, bytes);
 }
 
 bool Exists(const std::string& windowsPath) {
@@ -652,10 +650,9 @@ bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags)
   const std::string program = FindProgram(commandLine);
   if (program.empty() || Sim().processesFail) return false;
   WritesDue(host::Moment::AtProcessStart);
-  std::string hostPath;
-  ResolveHostPath(program, hostPath);
-  Sim().processes.push_back(
-      host::Process{commandLine, program, creationFlags, ReadHostFile(hostPath)});
+  std::string hostPath, programBytes;
+  if (ResolveHostPath(program, hostPath)) ReadHostFile(hostPath, programBytes);
+  Sim().processes.push_back(host::Process{commandLine, program, creationFlags, programBytes});
   if (Sim().terminal) RunOnTerminal(program, commandLine);
   return true;
 }
@@ -813,16 +810,7 @@ bool CopyFileA(const std::string& existingFile, const std::string& newFile, bool
   }
   if (!IsFolder(ParentOf(target)) || WriteDenied(target)) return false;
   std::string bytes;
-  FILE* in = std::fopen(source.c_str(), "rb");
-  if (in == nullptr) return false;
-  char block[65536];
-  std::size_t n;
-  while ((n = std::fread(block, 1, sizeof block, in)) > 0) bytes.append(block, n);
-  std::fclose(in);
-  FILE* out = std::fopen(target.c_str(), "wb");
-  if (out == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  if (std::fclose(out) != 0 || !written) return false;
+  if (!ReadHostFile(source, bytes) || !WriteHostFile(target, bytes)) return false;
   WritesDue(host::Moment::AfterCopy, target);
   return true;
 }
