@@ -17,8 +17,8 @@ const char* const InstalledFiles[] = {
     "\\DV2.EXE",
     "\\DV2.RTF",
     "\\Orvola.lnk",
-    // "\Něco jako manuál.lnk"
-    "\\N\xEC" "co jako manu\xE1l.lnk",
+    // "\Něco jako manuál.lnk", in two literals so that the "c" is no hex digit
+    ("\\N\xEC" "co jako manu\xE1l.lnk"),
     "\\REMOVE.EXE",
     "\\REMOVE.DAT",
     "\\DV.EXE",
