@@ -241,8 +241,10 @@ std::string GetFinalPathNameByHandleA(Handle file) {
       Procedure<FinalPathCall>("kernel32.dll", "GetFinalPathNameByHandleA");
   if (finalPath == nullptr) return std::string();
   const DWORD flags = FileNameNormalized | VolumeNameDos;
-  const DWORD size = finalPath(AsHandle(file), nullptr, 0, flags);
-  if (size == 0) return std::string();
+  // the size asked for first counts the NUL on Windows, not under Wine:
+  // one byte more suits both
+  const DWORD size = finalPath(AsHandle(file), nullptr, 0, flags) + 1;
+  if (size == 1) return std::string();
   std::string path(size, '\0');
   const DWORD length = finalPath(AsHandle(file), &path[0], size, flags);
   if (length == 0 || length >= size) return std::string();
