@@ -13,7 +13,7 @@
 
 // True while a log is open; every writer tests it before writing.
 extern bool LoggingOn;
-// Whether CreateDirLogged and CopyFileLogged put their kind letter before
+// Whether CreateFolderLogged and CopyFileLogged put their kind letter before
 // the path; set by every OpenInstallLog, also by one that fails.
 extern bool WriteKindLetters;
 
@@ -35,7 +35,7 @@ void EndLogLine();
 // Creates the directory (its parent must exist; an existing one is a
 // failure) and, while the log is open, writes "D" (with kind letters) and
 // the path as a line.  Returns whether the directory was created.
-bool CreateDirLogged(const std::string& path);
+bool CreateFolderLogged(const std::string& path);
 
 // Copies the file, replacing the destination, and while the log is open
 // writes "F" (with kind letters) and the destination as a line.  Returns

@@ -3,14 +3,12 @@
 
 #include <string>
 
+#include "path_text.h"  // FolderOf, which both programs share
+
 // The path with its extension (the text from the last "." after the last
 // "\", "/" or ":") replaced by the given one, or the given one added when
 // the path has none.
 std::string ReplaceExtension(const std::string& path, const std::string& extension);
-
-// The front of a path up to and including its last "\", "/" or ":"; empty
-// when it holds none of them.
-std::string FolderOf(const std::string& path);
 
 // Whether an administrator's tool may act on the path: "X:\" and names
 // after single backslashes, none of them "." or "..", a device, a stream or
