@@ -16,13 +16,13 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
 // symbolic link (which the user who made it would lead elsewhere).
 bool IsPlainLocalPath(const std::string& path);
 
-// Whether a file or a directory of that name exists.
+// Whether a file or a folder of that name exists.
 bool PathExists(const std::string& path);
 
 // True when nothing is found at the path, or when it is a file and was
 // deleted.
 bool DeleteFileIfExists(const std::string& path);
 
-// True when nothing is found at the path, or when it is an empty directory
+// True when nothing is found at the path, or when it is an empty folder
 // and was removed.
 bool RemoveDirIfExists(const std::string& path);

@@ -1,4 +1,4 @@
-// The user's own reminders, read from "DIAR.TXT" in the current directory.
+// The user's own reminders, read from "DIAR.TXT" in the current folder.
 #pragma once
 
 // Names of the weekdays as reminder captions, Sunday first.
