@@ -42,66 +42,85 @@ void ShowBox(const std::string& text, const std::string& caption, unsigned type)
   os::MessageBoxA(Viewer.ownerWindow, text, caption, type);
 }
 
-}  // namespace
+void ShowInvalidParameter() {
+  ShowBox(InvalidParameterText + Viewer.argumentText, EditionCaption, os::MbIconWarning);
+}
 
-void ViewerMain() {
-  Viewer = ViewerState();
-
-  // the argument text: the arguments joined by single blanks
+// Fills Viewer.argumentText (the arguments joined by single blanks) and
+// Viewer.ownerWindow: the window named after the first "@", else the shell's
+// desktop.
+void ReadArguments() {
   const std::vector<std::string> arguments = SplitArguments(os::GetCommandLineA());
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) Viewer.argumentText += ' ';
     Viewer.argumentText += arguments[i];
   }
-
-  // the owner window: named after the first "@", else the shell's desktop
   const std::size_t at = Viewer.argumentText.find('@');
   if (at != std::string::npos)
     Viewer.ownerWindow = ReadOwnerWindow(Viewer.argumentText.substr(at + 1, OwnerDigits));
   else
     Viewer.ownerWindow = static_cast<std::uint16_t>(os::FindWindowA("Progman") & 0xFFFF);
+}
 
-  // today's date and weekday, from the clock
+// Fills Viewer.year, .month, .day and .todayWeekday: today's date, replaced
+// by a date at the front of Viewer.argumentText (a month or year it leaves
+// out stays today's), and Viewer.dateCaption.  False when the arguments
+// begin with no date.
+bool ReadDate() {
   GetToday(Viewer.year, Viewer.month, Viewer.day, Viewer.todayWeekday);
-
-  // a date at the front of the arguments replaces today's; a month or year
-  // it leaves out stays today's
   if (!Viewer.argumentText.empty()) {
     std::string text = Viewer.argumentText;
     ParseDatePrefix(text, Viewer.day, Viewer.month, Viewer.year);
-    if (Viewer.day == NoValue) {
-      ShowBox(InvalidParameterText + Viewer.argumentText, EditionCaption, os::MbIconWarning);
-      return;
-    }
+    if (Viewer.day == NoValue) return false;
   }
-
-  // the date as the captions write it
+  // the year only when the arguments named a date
   Viewer.dateCaption = NumberToText(Viewer.day) + "." + NumberToText(Viewer.month) + ".";
   if (!Viewer.argumentText.empty()) Viewer.dateCaption += NumberToText(Viewer.year);
+  return true;
+}
 
-  // this edition's year: the day's two texts, then the reminders
-  if (Viewer.year == EditionYear) {
-    // a date the table has no slot for is no date at all
-    if (!HasDailyTextSlot(Viewer.month, Viewer.day)) {
-      ShowBox(InvalidParameterText + Viewer.argumentText, EditionCaption, os::MbIconWarning);
-      return;
-    }
-    LookUpDailyTexts();
-    ShowBox(Viewer.firstText, TextCaptionPrefix + Viewer.dateCaption + FirstTextSuffix, os::MbOk);
-    ShowBox(Viewer.secondText, TextCaptionPrefix + Viewer.dateCaption + SecondTextSuffix, os::MbOk);
-    ShowReminders();
-    return;
-  }
+// The two texts of the displayed date, each in a box; reads Viewer's date,
+// fills its texts.  False when the table has no slot for the date, which is
+// then no date at all.
+bool ShowDailyTexts() {
+  if (!HasDailyTextSlot(Viewer.month, Viewer.day)) return false;
+  LookUpDailyTexts();
+  ShowBox(Viewer.firstText, TextCaptionPrefix + Viewer.dateCaption + FirstTextSuffix, os::MbOk);
+  ShowBox(Viewer.secondText, TextCaptionPrefix + Viewer.dateCaption + SecondTextSuffix, os::MbOk);
+  return true;
+}
 
-  // another year: its own edition, if there is one
-  if (LaunchEditionForYear()) return;
-
-  // else offer the web page, then the reminders
+// Asks whether to open the web page for a newer edition, and opens it.
+void OfferWebPage() {
   const std::string offer = OfferTextBeforePage + std::string(WebPage) + OfferTextAfterPage;
   if (os::MessageBoxA(Viewer.ownerWindow, offer, EditionCaption,
                       os::MbYesNo | os::MbIconQuestion) == os::IdYes) {
     if (os::ShellExecuteA(0, DownloadPage, os::SwShowNormal) <= 32)
       ShowBox(PageFailedText, EditionCaption, os::MbIconWarning);
   }
+}
+
+}  // namespace
+
+void ViewerMain() {
+  Viewer = ViewerState();
+  ReadArguments();
+  if (!ReadDate()) {
+    ShowInvalidParameter();
+    return;
+  }
+  // this edition's year: the day's two texts, then the reminders
+  if (Viewer.year == EditionYear) {
+    if (!ShowDailyTexts()) {
+      ShowInvalidParameter();
+      return;
+    }
+    ShowReminders();
+    return;
+  }
+  // another year: its own edition if there is one, else the web page offer
+  // and the reminders
+  if (LaunchEditionForYear()) return;
+  OfferWebPage();
   ShowReminders();
 }
