@@ -76,8 +76,11 @@ Function .onInit
   ; asked (it lies in HKLM), not whether a folder of that name exists, which
   ; any user may have made in the drive's root.
   ${If} $PROGRAMFILES64 != "C:\Program Files"
-  ${OrIfNot} ${FileExists} "C:\Program Files\*.*"
-    MessageBox MB_OK|MB_ICONSTOP "Orvola se instaluje vždy do složky ${INSTALL_FOLDER}. Na tomto počítači však složka C:\Program Files chybí nebo není složkou programů systému Windows (ta je $PROGRAMFILES64). Složku vytvořenou jinde na disku C: by mohli měnit všichni uživatelé počítače, a proto instalace nemůže pokračovat." /SD IDOK
+    MessageBox MB_OK|MB_ICONSTOP "Orvola se instaluje vždy do složky ${INSTALL_FOLDER}, ale složkou programů Windows je na tomto počítači $PROGRAMFILES64. Složku vytvořenou mimo ni by mohli měnit všichni uživatelé počítače, a proto instalace nemůže pokračovat." /SD IDOK
+    SetErrorLevel 3  ; ERROR_PATH_NOT_FOUND
+    Quit
+  ${ElseIfNot} ${FileExists} "C:\Program Files\*.*"
+    MessageBox MB_OK|MB_ICONSTOP "Orvola se instaluje vždy do složky ${INSTALL_FOLDER}, ale složka C:\Program Files na tomto počítači chybí. Složku vytvořenou na jejím místě by mohli měnit všichni uživatelé počítače, a proto instalace nemůže pokračovat." /SD IDOK
     SetErrorLevel 3  ; ERROR_PATH_NOT_FOUND
     Quit
   ${EndIf}
