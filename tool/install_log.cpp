@@ -78,7 +78,7 @@ void WriteLogText(const std::string& text) { Append(text); }
 
 void EndLogLine() { Append("\r\n"); }
 
-bool CreateDirLogged(const std::string& path) {
+bool CreateFolderLogged(const std::string& path) {
   if (!os::CreateDirectoryA(path)) return false;
   WriteEntry('D', path);
   return true;

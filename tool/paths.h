@@ -3,14 +3,12 @@
 
 #include <string>
 
+#include "path_text.h"  // FolderOf, which both programs share
+
 // The path with its extension (the text from the last "." after the last
 // "\", "/" or ":") replaced by the given one, or the given one added when
 // the path has none.
 std::string ReplaceExtension(const std::string& path, const std::string& extension);
-
-// The front of a path up to and including its last "\", "/" or ":"; empty
-// when it holds none of them.
-std::string FolderOf(const std::string& path);
 
 // Whether an administrator's tool may act on the path: "X:\" and names
 // after single backslashes, none of them "." or "..", a device, a stream or
@@ -18,14 +16,14 @@ std::string FolderOf(const std::string& path);
 // symbolic link (which the user who made it would lead elsewhere).
 bool IsPlainLocalPath(const std::string& path);
 
-// Whether a file or a directory of that name exists.
+// Whether a file or a folder of that name exists.
 bool PathExists(const std::string& path);
 
 // True when nothing is found at the path, or when it is a file and was
 // deleted.
 bool DeleteFileIfExists(const std::string& path);
 
-// True when nothing is found at the path, or when it is an empty directory
+// True when nothing is found at the path, or when it is an empty folder
 // and was removed.
 bool RemoveDirIfExists(const std::string& path);
 

@@ -33,7 +33,7 @@ TEST_F(InstallLog, AppendsAfterTheLastByteAndRepairsNothing) {
     if (c.before != nullptr) host::PutFile(Log, c.before);
     ASSERT_TRUE(OpenInstallLog("REMOVE.DAT", true));  // in the current directory
     EXPECT_TRUE(LoggingOn);
-    EXPECT_TRUE(CreateDirLogged(Folder));
+    EXPECT_TRUE(CreateFolderLogged(Folder));
     EXPECT_TRUE(CloseInstallLog());
     EXPECT_FALSE(LoggingOn);
     EXPECT_EQ(File(Log), c.after) << (c.before ? c.before : "no file");
@@ -43,7 +43,7 @@ TEST_F(InstallLog, AppendsAfterTheLastByteAndRepairsNothing) {
 TEST_F(InstallLog, LinesOfTheLoggedOperationsWithAndWithoutKindLetters) {
   ASSERT_TRUE(OpenInstallLog(Log, true));
   EXPECT_TRUE(WriteKindLetters);
-  EXPECT_TRUE(CreateDirLogged(Folder));
+  EXPECT_TRUE(CreateFolderLogged(Folder));
   EXPECT_TRUE(CopyFileLogged(Source, Target));
   EXPECT_TRUE(CopyFileLogged(Source, std::string(Folder) + "\\ Orvola.lnk"));  // a leading blank
   WriteLogText("nul=");
@@ -61,7 +61,7 @@ TEST_F(InstallLog, LinesOfTheLoggedOperationsWithAndWithoutKindLetters) {
   EXPECT_FALSE(WriteKindLetters);
   WriteLogText("nul=");
   EXPECT_TRUE(CopyFileLogged(Source, Target));
-  EXPECT_TRUE(CreateDirLogged(std::string(Folder) + "\\Sub"));
+  EXPECT_TRUE(CreateFolderLogged(std::string(Folder) + "\\Sub"));
   EndLogLine();
   EXPECT_TRUE(CloseInstallLog());
   EXPECT_EQ(File(ini),
@@ -72,10 +72,10 @@ TEST_F(InstallLog, LinesOfTheLoggedOperationsWithAndWithoutKindLetters) {
 
 TEST_F(InstallLog, FailedOperationsWriteNothing) {
   ASSERT_TRUE(OpenInstallLog(Log, true));
-  EXPECT_TRUE(CreateDirLogged(Folder));
-  EXPECT_FALSE(CreateDirLogged(Folder));                              // exists
-  EXPECT_FALSE(CreateDirLogged(std::string(Source)));                 // a file of the name
-  EXPECT_FALSE(CreateDirLogged(std::string(Folder) + "\\A\\B"));      // parent missing
+  EXPECT_TRUE(CreateFolderLogged(Folder));
+  EXPECT_FALSE(CreateFolderLogged(Folder));                              // exists
+  EXPECT_FALSE(CreateFolderLogged(std::string(Source)));                 // a file of the name
+  EXPECT_FALSE(CreateFolderLogged(std::string(Folder) + "\\A\\B"));      // parent missing
   EXPECT_FALSE(CopyFileLogged("C:\\nowhere.lnk", Target));            // no source
   EXPECT_FALSE(CopyFileLogged(Source, "C:\\Missing\\DV2.RTF"));       // no such folder
   EXPECT_FALSE(CopyFileLogged(Source, Folder));                       // onto a directory
@@ -86,7 +86,7 @@ TEST_F(InstallLog, FailedOperationsWriteNothing) {
 TEST_F(InstallLog, TheTextReachesTheFileWhenItIsClosed) {
   host::PutFile(Log, "old\r\n");
   ASSERT_TRUE(OpenInstallLog(Log, true));
-  EXPECT_TRUE(CreateDirLogged(Folder));
+  EXPECT_TRUE(CreateFolderLogged(Folder));
   WriteLogText("text");
   EXPECT_EQ(File(Log), "old\r\n");
   EXPECT_TRUE(CloseInstallLog());
