@@ -17,6 +17,7 @@ true time at the end.
 
 import argparse
 import datetime
+import fnmatch
 import os
 import re
 import shutil
@@ -36,6 +37,8 @@ import wine_session  # noqa: E402
 WEEKDAY_NAMES = ("Neděle", "Pondělí", "Úterý", "Středa", "Čtvrtek", "Pátek", "Sobota")
 WEEKDAY_ABBREVIATIONS = ("NE", "PO", "UT", "ST", "CT", "PA", "SO")
 SHELL_FOLDERS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders"
+# where the system keeps the deletions and renamings due at its next start
+SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 NAMED_BYTES = {"CR": b"\r", "LF": b"\n", "CRLF": b"\r\n", "TAB": b"\t", "BLANK": b" ",
                "NBSP": b"\xa0", "CTRL-Z": b"\x1a"}
 
@@ -179,6 +182,21 @@ class Prefix:
             if m and m.group(1).lower() == value.lower():
                 return m.group(2), m.group(3)
         return None
+
+    def pending_deletions(self):
+        """The paths that the system deletes at its next start (MoveFileEx
+        with MOVEFILE_DELAY_UNTIL_REBOOT): entries of the list of pending
+        renamings without a new name."""
+        found = self.reg_query(SESSION_MANAGER, "PendingFileRenameOperations")
+        if not isinstance(found, tuple):
+            return []
+        # reg shows a REG_MULTI_SZ value as its strings joined by "\0"
+        items = found[1].split("\\0")
+        paths = []
+        for old, new in zip(items[0::2], items[1::2]):
+            if not new:
+                paths.append(old[4:] if old.startswith("\\??\\") else old)
+        return paths
 
     # -- texts of the scenario
     def expand(self, text, where, encoding="cp1250"):
@@ -340,6 +358,24 @@ class Prefix:
                          % (name, value[0], value[1], want[0], want[1]))
             return
         windows_path = self.expand(target, line.where).decode("cp1250")
+        if what == "pending":
+            below = [p for p in self.pending_deletions()
+                     if (p + "\\").lower().startswith(windows_path.rstrip("\\").lower() + "\\")]
+            if negative and below:
+                fail(line.where, "deleted at the next start: %s" % ", ".join(below))
+            if not negative and not below:
+                fail(line.where, "nothing at or below %s is deleted at the next start"
+                     % windows_path)
+            return
+        if negative and "*" in windows_path.rpartition("\\")[2]:
+            # a pattern in the last name: nothing of a matching name is there
+            folder, _, pattern = windows_path.rpartition("\\")
+            path = self.unix_path(folder, line.where)
+            names = os.listdir(path) if os.path.isdir(path) else []
+            found = [n for n in names if fnmatch.fnmatch(n.lower(), pattern.lower())]
+            if found:
+                fail(line.where, "%s holds %s" % (folder, ", ".join(found)))
+            return
         path = self.unix_path(windows_path, line.where)
         if negative:
             if os.path.lexists(path):

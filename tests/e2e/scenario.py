@@ -153,14 +153,14 @@ def read_exit(run, line):
 
 
 def read_check(line):
-    """check [no] file|folder|key PATH, or check link PATH."""
+    """check [no] file|folder|key|pending PATH, or check link PATH."""
     what, _, target = line.rest.partition(" ")
     negative = what == "no"
     if negative:
         what, _, target = target.partition(" ")
-    if what not in ("file", "folder", "key", "link") or not target or \
+    if what not in ("file", "folder", "key", "link", "pending") or not target or \
             negative and what == "link":
-        fail(line.where, "write: check [no] file|folder|key PATH, or check link PATH")
+        fail(line.where, "write: check [no] file|folder|key|pending PATH, or check link PATH")
     return Check(what, negative, target)
 
 
