@@ -25,7 +25,12 @@ std::string ExtractDirectory(const std::string& path) {
 bool LaunchEditionForYear() {
   const std::string fileName = EditionFileName(Viewer.year);
   if (fileName.empty()) return false;
-  const std::string editionPath = ExtractDirectory(os::GetModuleFileNameA()) + fileName;
+  // Without the viewer's own folder the bare file name would be looked for
+  // where the system looks for programs (the current directory among
+  // them): nothing is started then.
+  const std::string folder = ExtractDirectory(os::GetModuleFileNameA());
+  if (folder.empty()) return false;
+  const std::string editionPath = folder + fileName;
   // A path longer than that would be cut and name another file (the edition
   // of 2100 would become that of 2010): nothing is started then.
   if (editionPath.size() > MaxPathLength) return false;
