@@ -49,8 +49,10 @@ const char PartialFailureText[] =
 }  // namespace
 
 void InstallMain() {
-  // 1. the uninstall entry; the log is not open yet, so it has no "R" line
-  // (the removal deletes the entry itself), and its result does not count
+  // The uninstall entry; the log is not open yet, so it has no "R" line
+  // (the removal deletes the entry itself).  Without the entry the product
+  // cannot be removed from the list of installed programs: the
+  // installation has failed then.
   UninstallDetails details;
   details.displayIcon = ProductIcon;
   details.displayVersion = ProductVersion;
@@ -59,10 +61,11 @@ void InstallMain() {
   details.urlInfoAbout = WebPage;
   details.estimatedSizeKiB = EstimatedSizeKiB;
   details.noModifyNoRepair = true;
-  RegisterUninstallEntry(ProductName, ProductName, UninstallCommand, details);
+  const bool registered =
+      RegisterUninstallEntry(ProductName, ProductName, UninstallCommand, details);
 
-  // 2.-3. the log, with the install directory and the product's files
-  bool success = OpenInstallLog(InstallLogName, true);
+  // the log, with the install directory and the product's files
+  bool success = OpenInstallLog(InstallLogName, true) && registered;
   if (LoggingOn) {
     WriteLogText(std::string("D") + InstallDirectory);
     EndLogLine();
