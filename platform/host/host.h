@@ -5,7 +5,8 @@
 // settable clock, recorded message boxes with scripted answers, recorded
 // processes and shell calls.  Terminal runs use it with real time, the real
 // file system as drive Z:, the real environment and boxes drawn on the
-// terminal.
+// terminal.  The map at the top of os_host.cpp tells which file simulates
+// what.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,9 @@ void UseTerminal(const std::string& programPath);
 // ---- Files -------------------------------------------------------------------
 
 void MapDrive(char letter, const std::string& folder);
-void SetCurrentDirectory(const std::string& windowsPath);
+// The current directory from now on, as the program was started in it
+// (the path must name a mapped drive).
+void StartIn(const std::string& windowsPath);
 // The current directory as "C:\Folder" ("C:\" for a root).
 std::string CurrentDirectory();
 // The folder on this machine that a Windows path names ("" when its drive is

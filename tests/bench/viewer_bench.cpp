@@ -49,7 +49,7 @@ void MakeReminderFile() {
   bytes.resize(ReminderFileSize);
   bytes.back() = '\n';
   host::PutFile("C:\\DIAR.TXT", bytes);
-  host::SetCurrentDirectory("C:\\");
+  host::StartIn("C:\\");
   ReminderHostPath = host::HostPath("C:\\DIAR.TXT");
 }
 

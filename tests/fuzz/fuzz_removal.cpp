@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host::PutFile("C:\\Program Files\\Orvola\\REMOVE.DAT", log);  // copied from there
   host::SetModuleFileName("C:\\Temp\\~REMOVE.TMP");
   host::SetCommandLine("\"C:\\Temp\\~REMOVE.TMP\" /REMOVE");
-  host::SetCurrentDirectory("C:\\Program Files\\Orvola");
+  host::StartIn("C:\\Program Files\\Orvola");
   host::SetClockStep(1);
   const std::set<std::string> before = Inventory();
   const std::vector<std::string> keysBefore = host::RegistryKeys(os::HkeyLocalMachine);

@@ -194,7 +194,7 @@ TEST_F(Installation, AReadOnlyInstallDirectoryGetsNoLogButTheShortcuts) {
 TEST_F(Installation, AnotherCurrentDirectoryGetsTheLogButHasNoShortcutsToCopy) {
   const std::string elsewhere = "C:\\Users\\Jan\\Documents";
   host::PutFile(elsewhere + "\\DIAR.TXT", "");
-  host::SetCurrentDirectory(elsewhere);
+  host::StartIn(elsewhere);
   Install(os::IdYes);
   ExpectBoxes(PartialFailure, os::MbIconWarning);
   EXPECT_EQ(File(InstallLog), "<none>");

@@ -341,13 +341,13 @@ TEST_F(Removal, ALogCopyThatIsNotTheInstallLogRemovesNothing) {
 TEST_F(Removal, ItWorksInTheSystemFolderNotInTemp) {
   // TEMP is the user's to write: what the system looks for in the current
   // directory must not be found there
-  host::SetCurrentDirectory(machine::Temp);
+  host::StartIn(machine::Temp);
   EXPECT_EQ(Remove("F" + Exe + "\r\n"), Success);
   EXPECT_EQ(host::CurrentDirectory(), "C:\\Windows\\system32");
 }
 
 TEST_F(Removal, TheInstallDirectoryGoesEvenWhenItWasTheCurrentDirectory) {
-  host::SetCurrentDirectory(Docs);  // inherited from the process that started the copy
+  host::StartIn(Docs);  // inherited from the process that started the copy
   EXPECT_EQ(Remove("D" + Dir + "\r\nD" + Docs + "\r\nF" + Manual + "\r\nF" + Exe + "\r\nF" +
                    Rtf + "\r\nF" + machine::InstallLog + "\r\n" + [] {
                      std::string more;

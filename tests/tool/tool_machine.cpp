@@ -66,7 +66,7 @@ void ToolMachine::Prepare() {
                          "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kalkulacka",
                          "DisplayName", os::RegSz, std::string("Kalkulacka") + '\0');
   SetEnvironmentWith({});
-  host::SetCurrentDirectory(InstallDirectory);
+  host::StartIn(InstallDirectory);
   host::SetModuleFileName(Tool);
   // the removal's wait ends: every reading of the clock takes a millisecond
   host::SetLocalTime(2002, 3, 15, 10, 0);

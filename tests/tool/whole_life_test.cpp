@@ -76,7 +76,7 @@ TEST_F(WholeLife, RemovedFromADirectoryWithAForeignFile) {
   RunTool("/INSTALL");
   // Jan keeps his reminders in the install directory
   host::PutFile(std::string(machine::InstallDirectory) + "\\DIAR.TXT", "Denne\r\n");
-  host::SetCurrentDirectory("C:\\Windows\\system32");
+  host::StartIn("C:\\Windows\\system32");
   host::SetCommandLine(UninstallCommand());
   host::AnswerBoxes({os::IdYes});
   ToolMain();

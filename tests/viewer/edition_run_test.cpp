@@ -28,7 +28,7 @@ class EditionRun : public Sandbox {
     host::PutFile(program, "program");
     host::SetModuleFileName(program);
     host::PutFile(std::string(Documents) + "\\DIAR.TXT", "Denne\r\n");
-    host::SetCurrentDirectory(Documents);
+    host::StartIn(Documents);
     host::SetLocalTime(EditionYear, 3, 15, 7, 30);
   }
 

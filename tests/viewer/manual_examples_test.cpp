@@ -64,7 +64,7 @@ class ManualExamples : public Sandbox {
     host::PutFile(Program, "program");
     host::SetModuleFileName(Program);
     host::PutFile(std::string(Documents) + "\\DIAR.TXT", Cp(reminders));
-    host::SetCurrentDirectory(Documents);
+    host::StartIn(Documents);
     host::SetDesktopWindow(Desktop);
     host::SetLocalTime(2002, month, day, 8, 0);
   }

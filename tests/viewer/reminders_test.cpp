@@ -16,7 +16,7 @@ class Reminders : public Sandbox {
  protected:
   void SetUp() override {
     Sandbox::SetUp();
-    host::SetCurrentDirectory("C:\\Users\\Jan\\Documents");
+    host::StartIn("C:\\Users\\Jan\\Documents");
     Viewer = ViewerState();
     Viewer.year = 2002;
     Viewer.month = 3;

@@ -27,7 +27,7 @@ class ViewerRun : public Sandbox {
     host::PutFile(Program, "program");
     host::SetModuleFileName(Program);
     host::PutFile(std::string(Documents) + "\\DIAR.TXT", "Denne\r\n");
-    host::SetCurrentDirectory(Documents);
+    host::StartIn(Documents);
     host::SetDesktopWindow(Desktop);
     host::SetLocalTime(2002, 3, 15, 7, 30);  // a Friday
   }
