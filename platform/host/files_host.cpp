@@ -327,6 +327,12 @@ void ResetFiles(const std::string& rootFolder) {
 
 std::size_t OpenFileCount() { return Fs().files.size() + Fs().finds.size(); }
 
+void CloseFiles() {
+  for (auto& file : Fs().files) close(file.second.fd);
+  Fs().files.clear();
+  Fs().finds.clear();
+}
+
 // ---- Control -------------------------------------------------------------------
 
 void MapDrive(char letter, const std::string& folder) {
@@ -431,6 +437,7 @@ void SetWindowsDirectory(const std::string& windowsPath) { Fs().windowsDirectory
 namespace os {
 
 std::string GetFullPathNameA(const std::string& path) {
+  if (host::FailsNow("GetFullPathNameA", host::ErrorNotEnoughMemory)) return std::string();
   char drive;
   std::vector<std::string> parts;
   if (!SplitWindowsPath(path, drive, parts)) return std::string();
@@ -439,6 +446,7 @@ std::string GetFullPathNameA(const std::string& path) {
 
 Handle CreateFileA(const std::string& name, std::uint32_t access, std::uint32_t share,
                    std::uint32_t disposition, std::uint32_t) {
+  if (host::FailsNow("CreateFileA", host::ErrorAccessDenied)) return InvalidHandle;
   FileSystem& fs = Fs();
   std::string path;
   if (!ResolveArgument(name, path)) return InvalidHandle;
@@ -473,6 +481,8 @@ Handle CreateFileA(const std::string& name, std::uint32_t access, std::uint32_t 
 }
 
 bool ReadFile(Handle file, void* buffer, std::uint32_t size, std::uint32_t& read) {
+  read = 0;
+  if (host::FailsNow("ReadFile", host::ErrorReadFault)) return false;
   FileSystem& fs = Fs();
   read = 0;
   auto open = fs.files.find(file);
@@ -495,6 +505,8 @@ bool ReadFile(Handle file, void* buffer, std::uint32_t size, std::uint32_t& read
 }
 
 bool WriteFile(Handle file, const void* buffer, std::uint32_t size, std::uint32_t& written) {
+  written = 0;
+  if (host::FailsNow("WriteFile", host::ErrorDiskFull)) return false;
   FileSystem& fs = Fs();
   written = 0;
   auto open = fs.files.find(file);
@@ -522,6 +534,7 @@ bool WriteFile(Handle file, const void* buffer, std::uint32_t size, std::uint32_
 }
 
 std::uint32_t SetFilePointer(Handle file, std::int32_t distance, std::uint32_t moveMethod) {
+  if (host::FailsNow("SetFilePointer", host::ErrorSeek)) return InvalidSetFilePointer;
   auto open = Fs().files.find(file);
   if (open == Fs().files.end() || moveMethod > FileEnd) return InvalidSetFilePointer;
   const int whence = moveMethod == FileBegin ? SEEK_SET : moveMethod == FileCurrent ? SEEK_CUR
@@ -532,15 +545,19 @@ std::uint32_t SetFilePointer(Handle file, std::int32_t distance, std::uint32_t m
 }
 
 bool CloseHandle(Handle object) {
+  // a failure placed here comes after the handle was closed, as when the
+  // last of a file's data cannot be written
+  const bool failing = host::FailsNow("CloseHandle", host::ErrorDiskFull);
   FileSystem& fs = Fs();
   auto open = fs.files.find(object);
   if (open == fs.files.end()) return false;
   close(open->second.fd);
   fs.files.erase(open);
-  return true;
+  return !failing;
 }
 
 bool CreateDirectoryA(const std::string& path) {
+  if (host::FailsNow("CreateDirectoryA", host::ErrorAccessDenied)) return false;
   std::string hostPath;
   if (!ResolveArgument(path, hostPath, MaxDirectoryPath)) return false;
   struct stat info;
@@ -550,6 +567,7 @@ bool CreateDirectoryA(const std::string& path) {
 }
 
 bool CopyFileA(const std::string& existingFile, const std::string& newFile, bool failIfExists) {
+  if (host::FailsNow("CopyFileA", host::ErrorDiskFull)) return false;
   std::string source, target;
   if (!ResolveArgument(existingFile, source) || !ResolveArgument(newFile, target)) return false;
   struct stat from, to;
@@ -567,6 +585,7 @@ bool CopyFileA(const std::string& existingFile, const std::string& newFile, bool
 }
 
 bool DeleteFileA(const std::string& path) {
+  if (host::FailsNow("DeleteFileA", host::ErrorAccessDenied)) return false;
   ++Fs().pathCalls;
   std::string hostPath;
   if (!ResolveArgument(path, hostPath)) return false;
@@ -577,6 +596,7 @@ bool DeleteFileA(const std::string& path) {
 }
 
 bool RemoveDirectoryA(const std::string& path) {
+  if (host::FailsNow("RemoveDirectoryA", host::ErrorSharingViolation)) return false;
   ++Fs().pathCalls;
   std::string hostPath, current;
   if (!ResolveArgument(path, hostPath) || !IsFolder(hostPath) || WriteDenied(hostPath))
@@ -589,13 +609,25 @@ bool RemoveDirectoryA(const std::string& path) {
 }
 
 Handle FindFirstFileA(const std::string& path) {
+  if (host::FailsNow("FindFirstFileA", host::ErrorAccessDenied)) return InvalidHandle;
   ++Fs().pathCalls;
   std::string hostPath;
   // "C:\Folder\" names no file: Windows finds nothing for it
-  if (path.empty() || IsSeparator(path.back()) || !ResolveArgument(path, hostPath))
+  if (!path.empty() && IsSeparator(path.back())) {
+    host::SetLastError(host::ErrorFileNotFound);
     return InvalidHandle;
+  }
+  // a path that leads nowhere: no such drive, a bad name, too long
+  if (!ResolveArgument(path, hostPath)) {
+    host::SetLastError(host::ErrorPathNotFound);
+    return InvalidHandle;
+  }
   struct stat info;
-  if (lstat(hostPath.c_str(), &info) != 0) return InvalidHandle;
+  if (lstat(hostPath.c_str(), &info) != 0) {
+    host::SetLastError(IsFolder(ParentOf(hostPath)) ? host::ErrorFileNotFound
+                                                    : host::ErrorPathNotFound);
+    return InvalidHandle;
+  }
   FileSystem& fs = Fs();
   const Handle handle = fs.nextHandle;
   fs.nextHandle += 4;
@@ -603,9 +635,14 @@ Handle FindFirstFileA(const std::string& path) {
   return handle;
 }
 
-bool FindClose(Handle find) { return Fs().finds.erase(find) == 1; }
+bool FindClose(Handle find) {
+  // a failure placed here comes after the search was closed
+  const bool failing = host::FailsNow("FindClose", host::ErrorInvalidHandle);
+  return Fs().finds.erase(find) == 1 && !failing;
+}
 
 std::uint32_t GetFileAttributesA(const std::string& path) {
+  if (host::FailsNow("GetFileAttributesA", host::ErrorAccessDenied)) return InvalidFileAttributes;
   ++Fs().pathCalls;
   std::string hostPath;
   struct stat info;
@@ -622,6 +659,7 @@ std::uint32_t GetFileAttributesA(const std::string& path) {
 }
 
 bool MoveFileExA(const std::string& existingFile, std::uint32_t flags) {
+  if (host::FailsNow("MoveFileExA", host::ErrorAccessDenied)) return false;
   // only what the programs ask for: deletion when Windows next starts, which
   // is noted in HKEY_LOCAL_MACHINE
   if (flags != MovefileDelayUntilReboot || existingFile.empty()) return false;
@@ -630,13 +668,18 @@ bool MoveFileExA(const std::string& existingFile, std::uint32_t flags) {
   return true;
 }
 
-std::string GetWindowsDirectoryA() { return Fs().windowsDirectory; }
+std::string GetWindowsDirectoryA() {
+  if (host::FailsNow("GetWindowsDirectoryA", host::ErrorNotEnoughMemory)) return std::string();
+  return Fs().windowsDirectory;
+}
 
 std::string GetSystemDirectoryA() {
+  if (host::FailsNow("GetSystemDirectoryA", host::ErrorNotEnoughMemory)) return std::string();
   return Fs().windowsDirectory.empty() ? std::string() : Fs().windowsDirectory + "\\system32";
 }
 
 bool SetCurrentDirectoryA(const std::string& path) {
+  if (host::FailsNow("SetCurrentDirectoryA", host::ErrorAccessDenied)) return false;
   char drive;
   std::vector<std::string> parts;
   std::string hostPath;

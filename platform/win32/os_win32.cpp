@@ -119,6 +119,8 @@ std::string GetFullPathNameA(const std::string& path) {
 
 std::string GetCommandLineA() { return ::GetCommandLineA(); }
 
+std::uint32_t GetLastError() { return ::GetLastError(); }
+
 const char* GetEnvironmentStringsA() { return ::GetEnvironmentStrings(); }
 
 bool FreeEnvironmentStringsA(const char* block) {
