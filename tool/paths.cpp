@@ -79,19 +79,31 @@ std::string FolderOf(const std::string& path) {
   return folder == std::string::npos ? std::string() : path.substr(0, folder + 1);
 }
 
-bool PathExists(const std::string& path) {
+Found LookFor(const std::string& path) {
   const os::Handle found = os::FindFirstFileA(path);
-  if (found == os::InvalidHandle) return false;
-  os::FindClose(found);
-  return true;
+  if (found != os::InvalidHandle) {
+    os::FindClose(found);
+    return Found::Something;
+  }
+  const std::uint32_t error = os::GetLastError();
+  return error == static_cast<std::uint32_t>(os::ErrorFileNotFound) ||
+                 error == static_cast<std::uint32_t>(os::ErrorPathNotFound)
+             ? Found::Nothing
+             : Found::NoAnswer;
 }
 
+bool PathExists(const std::string& path) { return LookFor(path) == Found::Something; }
+
+// A search that failed for another reason (no right to look, a disk that
+// does not answer) tells nothing: what may be there is not gone.
 bool DeleteFileIfExists(const std::string& path) {
-  return !PathExists(path) || os::DeleteFileA(path);
+  const Found found = LookFor(path);
+  return found == Found::Nothing || (found == Found::Something && os::DeleteFileA(path));
 }
 
 bool RemoveDirIfExists(const std::string& path) {
-  return !PathExists(path) || os::RemoveDirectoryA(path);
+  const Found found = LookFor(path);
+  return found == Found::Nothing || (found == Found::Something && os::RemoveDirectoryA(path));
 }
 
 bool IsPlainLocalPath(const std::string& path) {

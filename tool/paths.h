@@ -18,13 +18,19 @@ std::string FolderOf(const std::string& path);
 // symbolic link (which the user who made it would lead elsewhere).
 bool IsPlainLocalPath(const std::string& path);
 
-// Whether a file or a directory of that name exists.
+// What a search for a path finds: a file or directory, nothing (the system
+// says that nothing of the name is there), or no answer (the search failed
+// for another reason).
+enum class Found { Something, Nothing, NoAnswer };
+Found LookFor(const std::string& path);
+
+// Whether a file or a directory of that name is found.
 bool PathExists(const std::string& path);
 
-// True when nothing is found at the path, or when it is a file and was
-// deleted.
+// True when nothing is at the path, or when it is a file and was deleted;
+// false also when the search for it gives no answer.
 bool DeleteFileIfExists(const std::string& path);
 
-// True when nothing is found at the path, or when it is an empty directory
-// and was removed.
+// True when nothing is at the path, or when it is an empty directory and
+// was removed; false also when the search for it gives no answer.
 bool RemoveDirIfExists(const std::string& path);
