@@ -76,6 +76,23 @@ std::string GetFullPathNameA(const std::string& path);
 // GetCommandLineA(): the process command line as the process received it.
 std::string GetCommandLineA();
 
+// GetVersion(): the system's version; the high bit is set on the Windows 9x
+// family (95, 98, Me), which knows neither rights on files nor reparse
+// points, and clear on the NT family.
+constexpr std::uint32_t VersionWindows9x = 0x80000000;
+std::uint32_t GetVersion();
+
+// GetProcAddress(GetModuleHandleA(module), name) != NULL: whether a system
+// DLL the program has loaded ("kernel32.dll", "advapi32.dll") offers the
+// call.  Newer calls are looked up so at run time, so that older systems
+// still start the program.
+bool GetProcAddress(const char* module, const char* name);
+
+// RtlGenRandom (advapi32's SystemFunction036, looked up at run time): fills
+// the buffer with bytes from the system's random source.  False when the
+// call is missing or fails.
+bool RtlGenRandom(void* buffer, std::uint32_t size);
+
 // GetEnvironmentStringsA(): the process's environment block, NUL-terminated
 // entries "name=value" and an empty entry at its end; NULL when there is
 // none.  Released with FreeEnvironmentStringsA.
@@ -91,6 +108,13 @@ constexpr std::uint32_t CreateAlways = 2;
 constexpr std::uint32_t OpenExisting = 3;
 constexpr std::uint32_t OpenAlways = 4;
 constexpr std::uint32_t FileAttributeNormal = 0x00000080;
+constexpr std::uint32_t FileShareDelete = 0x00000004;
+constexpr std::uint32_t Delete = 0x00010000;             // DELETE
+constexpr std::uint32_t FileReadAttributes = 0x00000080;  // FILE_READ_ATTRIBUTES
+// Flags among CreateFileA's attributes: the item itself is opened, not what
+// a junction or symbolic link in its place leads to; a folder can be opened.
+constexpr std::uint32_t FileFlagOpenReparsePoint = 0x00200000;
+constexpr std::uint32_t FileFlagBackupSemantics = 0x02000000;
 
 // CreateFileA(name, access, share, NULL, disposition, attributes, NULL).
 Handle CreateFileA(const std::string& name, std::uint32_t access,
@@ -119,6 +143,14 @@ bool CloseHandle(Handle object);
 // or something of that name exists.
 bool CreateDirectoryA(const std::string& path);
 
+// CreateDirectoryA(path, &attributes) with the security descriptor that
+// ConvertStringSecurityDescriptorToSecurityDescriptorA (advapi32, looked up
+// at run time) makes of the text, which is freed afterwards.  False when
+// that call is missing (the 9x family, NT before 2000) or refuses the text,
+// and, like CreateDirectoryA, when the parent is missing or something of
+// that name exists.
+bool CreateDirectoryA(const std::string& path, const std::string& securityDescriptor);
+
 // CopyFileA(existing, newFile, failIfExists).
 bool CopyFileA(const std::string& existingFile, const std::string& newFile, bool failIfExists);
 
@@ -145,15 +177,40 @@ constexpr std::uint32_t InvalidFileAttributes = 0xFFFFFFFF;
 // when there is nothing of that name.
 std::uint32_t GetFileAttributesA(const std::string& path);
 
+// GetFileInformationByHandle(file, &info): the dwFileAttributes of the item
+// the handle refers to.
+bool GetFileInformationByHandle(Handle file, std::uint32_t& attributes);
+
+// GetFinalPathNameByHandleA(file, buffer, size, FILE_NAME_NORMALIZED |
+// VOLUME_NAME_DOS), looked up at run time: the path by which the system
+// finds the item the handle refers to, every junction and link on the way
+// resolved, as "\\?\C:\...".  Empty when the call is missing (before
+// Vista) or fails.
+std::string GetFinalPathNameByHandleA(Handle file);
+
+// SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info)
+// with FILE_DISPOSITION_INFO.DeleteFile = deleteFile, looked up at run time:
+// the item the handle refers to (a file, or an empty folder) is deleted when
+// its last handle is closed.  The handle needs Delete access.  False when the
+// call is missing (before Vista) or fails.
+bool SetFileInformationByHandle(Handle file, bool deleteFile);
+
 constexpr std::uint32_t MovefileDelayUntilReboot = 0x00000004;
 
-// MoveFileExA(existing, NULL, flags): with MovefileDelayUntilReboot the file
-// is deleted when Windows next starts.
+// MoveFileExA(existing, NULL, flags): with MovefileDelayUntilReboot the file,
+// or the folder when it is empty by then, is deleted when Windows next
+// starts, in the order the deletions were asked for.
 bool MoveFileExA(const std::string& existingFile, std::uint32_t flags);
 
 // GetWindowsDirectoryA(buffer, MAX_PATH): the system's Windows folder,
 // whatever the environment says; empty when it cannot be told.
 std::string GetWindowsDirectoryA();
+
+// GetSystemWindowsDirectoryA(buffer, MAX_PATH), looked up at run time: the
+// Windows folder that all users share, also on a terminal server, where
+// GetWindowsDirectoryA may name a folder of the user's own.  Empty when the
+// call is missing (the 9x family, NT 4) or fails.
+std::string GetSystemWindowsDirectoryA();
 
 // GetSystemDirectoryA(buffer, MAX_PATH): the system folder (system32).
 std::string GetSystemDirectoryA();

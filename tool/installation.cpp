@@ -1,7 +1,9 @@
 #include "installation.h"
 
+#include "ascii.h"
 #include "install_log.h"
 #include "os.h"
+#include "paths.h"
 #include "product.h"
 #include "registry.h"
 
@@ -46,13 +48,27 @@ const char PartialFailureText[] =
     "Instalce dokon\xE8" "ena \x96 n\xEC" "kter\xE9 soubory \xE8i z\xE1stupce v\x9A" "ak "
     "bohu\x9E" "el nebylo mo\x9Eno nainstalovat.";
 
-}  // namespace
+// "Instalaci lze dokončit jen programem REMOVE.EXE ve složce
+// C:\Program Files\Orvola."
+const char NotInInstallDirectoryText[] =
+    "Instalaci lze dokon\xE8it jen programem REMOVE.EXE ve slo\x9E" "ce " INSTALL_DIRECTORY_TEXT ".";
 
-void InstallMain() {
-  // The uninstall entry; the log is not open yet, so it has no "R" line
-  // (the removal deletes the entry itself).  Without the entry the product
-  // cannot be removed from the list of installed programs: the
-  // installation has failed then.
+// A file of the install directory by its full path: the current directory
+// is whatever the starting program chose.
+std::string Installed(const char* name) { return std::string(InstallDirectory) + "\\" + name; }
+
+// Whether the running program is the tool in the install directory, the
+// only folder it takes the shortcuts and the log from: only administrators
+// can change what lies there.
+bool RunsFromInstallDirectory() {
+  return SameIgnoringAsciiCase(FolderOf(os::GetModuleFileNameA()), Installed(""));
+}
+
+// The uninstall entry; the log is not open yet, so it has no "R" line (the
+// removal deletes the entry itself).  Without the entry the product cannot
+// be removed from the list of installed programs: the installation has
+// failed then.
+bool RegisterProduct() {
   UninstallDetails details;
   details.displayIcon = ProductIcon;
   details.displayVersion = ProductVersion;
@@ -61,43 +77,53 @@ void InstallMain() {
   details.urlInfoAbout = WebPage;
   details.estimatedSizeKiB = EstimatedSizeKiB;
   details.noModifyNoRepair = true;
-  const bool registered =
-      RegisterUninstallEntry(ProductName, ProductName, UninstallCommand, details);
+  return RegisterUninstallEntry(ProductName, ProductName, UninstallCommand, details);
+}
 
-  // the log, with the install directory and the product's files
-  bool success = OpenInstallLog(InstallLogName, true) && registered;
-  if (LoggingOn) {
-    WriteLogText(std::string("D") + InstallDirectory);
+// The install directory and the product's files, listed whether or not
+// they are there.
+void LogInstalledFiles() {
+  WriteLogText(std::string("D") + InstallDirectory);
+  EndLogLine();
+  for (const char* file : InstalledFiles) {
+    WriteLogText(std::string("F") + InstallDirectory + file);
     EndLogLine();
-    for (const char* file : InstalledFiles) {
-      WriteLogText(std::string("F") + InstallDirectory + file);
-      EndLogLine();
-    }
   }
+}
 
-  // 4.-5. the Start-menu subfolder and its two shortcuts
+// The Start-menu subfolder and its two shortcuts; true when both are there.
+bool CopyStartMenuShortcuts() {
   const std::string startMenu = EnsureShellSubfolder(ProgramsFolder, ProductName);
-  if (!startMenu.empty()) {
-    success = CopyFileLogged(MainShortcut, startMenu + MainShortcutInStartMenu) && success;
-    success = CopyFileLogged(ManualShortcut, startMenu + ManualShortcut) && success;
-  } else {
-    success = false;
-  }
+  if (startMenu.empty()) return false;
+  // each copy is made whatever the other gave
+  const bool main = CopyFileLogged(Installed(MainShortcut), startMenu + MainShortcutInStartMenu);
+  const bool manual = CopyFileLogged(Installed(ManualShortcut), startMenu + ManualShortcut);
+  return main && manual;
+}
 
-  // 6. the Startup shortcut, if the user wants the texts at every log-on
-  if (os::MessageBoxA(0, StartupQuestion, InstallCaption, os::MbYesNo) == os::IdYes) {
-    const std::string startup = GetShellFolder(StartupFolder);
-    if (!startup.empty())
-      success = CopyFileLogged(MainShortcut, startup + MainShortcut) && success;
-    else
-      success = false;
-  }
+// The Startup shortcut, if the user wants the texts at every log-on; true
+// when it is not wanted or was made.
+bool CopyStartupShortcutIfWanted() {
+  if (os::MessageBoxA(0, StartupQuestion, InstallCaption, os::MbYesNo) != os::IdYes) return true;
+  const std::string startup = GetShellFolder(StartupFolder);
+  return !startup.empty() && CopyFileLogged(Installed(MainShortcut), startup + MainShortcut);
+}
 
-  // 7. a log whose text did not all reach the disk would leave things
-  // behind at the removal: that is a partial failure too
+}  // namespace
+
+void InstallMain() {
+  if (!RunsFromInstallDirectory()) {
+    os::MessageBoxA(0, NotInInstallDirectoryText, InstallCaption, os::MbOk | os::MbIconError);
+    return;
+  }
+  const bool registered = RegisterProduct();
+  bool success = OpenInstallLog(Installed(InstallLogName), true) && registered;
+  if (LoggingOn) LogInstalledFiles();
+  success = CopyStartMenuShortcuts() && success;
+  success = CopyStartupShortcutIfWanted() && success;
+  // a log whose text did not all reach the disk would leave things behind
+  // at the removal: that is a partial failure too
   if (LoggingOn) success = CloseInstallLog() && success;
-
-  // 8.
   if (success)
     os::MessageBoxA(0, SuccessText, InstallCaption, os::MbOk);
   else

@@ -64,6 +64,22 @@ bool PassesReparsePoint(const std::string& path) {
   }
 }
 
+// Whether this system can tell which item a handle refers to and delete
+// it by that handle (Vista on).
+bool CanDeleteByHandle() {
+  return os::GetProcAddress("kernel32.dll", "GetFinalPathNameByHandleA") &&
+         os::GetProcAddress("kernel32.dll", "SetFileInformationByHandle");
+}
+
+// Whether a final path, "\\?\" and a path, names the full path itself (as
+// the system makes it full, without blanks and dots at its end): no
+// junction or link on the way led the opening elsewhere.
+bool IsFinalPathOf(const std::string& finalPath, const std::string& path) {
+  const std::string prefix = "\\\\?\\";
+  return finalPath.compare(0, prefix.size(), prefix) == 0 &&
+         SameIgnoringAsciiCase(finalPath.substr(prefix.size()), path);
+}
+
 }  // namespace
 
 std::string ReplaceExtension(const std::string& path, const std::string& extension) {
@@ -104,6 +120,28 @@ bool DeleteFileIfExists(const std::string& path) {
 bool RemoveDirIfExists(const std::string& path) {
   const Found found = LookFor(path);
   return found == Found::Nothing || (found == Found::Something && os::RemoveDirectoryA(path));
+}
+
+bool DeleteItemIfExists(const std::string& path, bool folder) {
+  if (!CanDeleteByHandle()) return folder ? RemoveDirIfExists(path) : DeleteFileIfExists(path);
+  // the item itself, a junction or link in its place not followed
+  const os::Handle item = os::CreateFileA(
+      path, os::Delete | os::FileReadAttributes,
+      os::FileShareRead | os::FileShareWrite | os::FileShareDelete, os::OpenExisting,
+      os::FileFlagOpenReparsePoint | (folder ? os::FileFlagBackupSemantics : 0));
+  if (item == os::InvalidHandle) return !PathExists(path);
+  // what the handle refers to is checked, and deleted by the same handle:
+  // a folder on the way re-pointed after the checks by path changes
+  // nothing any more
+  std::uint32_t attributes = 0;
+  const bool deleted = os::GetFileInformationByHandle(item, attributes) &&
+                       (attributes & os::FileAttributeReparsePoint) == 0 &&
+                       ((attributes & os::FileAttributeDirectory) != 0) == folder &&
+                       IsFinalPathOf(os::GetFinalPathNameByHandleA(item),
+                                     os::GetFullPathNameA(path)) &&
+                       os::SetFileInformationByHandle(item, true);
+  os::CloseHandle(item);
+  return deleted;
 }
 
 bool IsPlainLocalPath(const std::string& path) {

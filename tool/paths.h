@@ -34,3 +34,11 @@ bool DeleteFileIfExists(const std::string& path);
 // True when nothing is at the path, or when it is an empty directory and
 // was removed; false also when the search for it gives no answer.
 bool RemoveDirIfExists(const std::string& path);
+
+// Deletes a file, or with folder an empty directory, without following a
+// junction or symbolic link that appears on the way or in its place after
+// any check: the item is opened as itself, and deleted by that handle only
+// when it is a plain file or directory (as asked) found at exactly that
+// path.  True when nothing is found at the path or it was deleted.  Systems
+// before Vista, which cannot delete by a checked handle so, delete by path.
+bool DeleteItemIfExists(const std::string& path, bool folder);

@@ -28,14 +28,16 @@ constexpr std::uint16_t StartingProcessGrace = 1000;
 
 constexpr char CtrlZ = 0x1A;
 const char LocalMachine[] = "HKLM\\";
-// A key below HKEY_LOCAL_MACHINE that the log may name: an uninstall entry
-// or a key below one, named without empty parts.
+// A key below HKEY_LOCAL_MACHINE that the log may name: the product's own
+// uninstall entry or a key below it, named without empty parts.  Another
+// product's entry is not the log's to delete.
 bool IsRemovableKey(const std::string& key) {
-  const std::size_t prefix = sizeof UninstallKeys - 1;
-  if (key.size() <= prefix || !SameIgnoringAsciiCase(key.substr(0, prefix), UninstallKeys))
+  const std::string own = std::string(UninstallKeys) + ProductName;
+  if (key.size() < own.size() || !SameIgnoringAsciiCase(key.substr(0, own.size()), own))
     return false;
-  const std::string below = key.substr(prefix);
-  return below.front() != '\\' && below.back() != '\\' &&
+  const std::string below = key.substr(own.size());
+  if (below.empty()) return true;
+  return below.front() == '\\' && below.size() > 1 && below.back() != '\\' &&
          below.find("\\\\") == std::string::npos;
 }
 
@@ -95,9 +97,9 @@ bool ActOnLogLine(const std::string& line) {
   const std::string text = line.substr(1);
   switch (line[0]) {
     case 'D':
-      return IsPlainLocalPath(text) && RemoveDirIfExists(text);
+      return IsPlainLocalPath(text) && DeleteItemIfExists(text, true);
     case 'F':
-      return IsPlainLocalPath(text) && DeleteFileIfExists(text);
+      return IsPlainLocalPath(text) && DeleteItemIfExists(text, false);
     case 'R': {
       // keys below HKEY_LOCAL_MACHINE only, named exactly so
       if (text.compare(0, sizeof LocalMachine - 1, LocalMachine) != 0) return false;
@@ -108,6 +110,23 @@ bool ActOnLogLine(const std::string& line) {
     default:
       return false;
   }
+}
+
+// Deletes the product's uninstall entry; true when it is gone, also when a
+// line of the log took it already.
+bool RemoveOwnUninstallEntry() {
+  if (DeleteUninstallEntry(ProductName)) return true;
+  os::Hkey key = 0;
+  const std::int32_t status =
+      os::RegOpenKeyExA(os::HkeyLocalMachine, UninstallKeys + std::string(ProductName),
+                        os::KeyRead, key);
+  if (status == os::ErrorSuccess) os::RegCloseKey(key);
+  return status == os::ErrorFileNotFound;
+}
+
+void ShowLogMissing(const std::string& logPath) {
+  os::MessageBoxA(0, LogMissingBefore + logPath + LogMissingAfter, RemovalCaption,
+                  os::MbOk | os::MbIconError);
 }
 
 }  // namespace
@@ -127,46 +146,44 @@ void RemoveMain() {
   const std::string program = os::GetModuleFileNameA();
   // The current directory is inherited from the starting process and may
   // be the install directory, which cannot be removed while it is current.
-  // Nor is it the copy's own directory, TEMP: that the user's programs can
-  // write, and the system looks in the current directory for what it loads
-  // on the way.  The system folder is current instead.
+  // Nor is it the copy's own directory: the system looks in the current
+  // directory for what it loads on the way, and on the 9x family the copy
+  // lies in TEMP.  The system folder is current instead.
   const std::string systemFolder = os::GetSystemDirectoryA();
   if (systemFolder.empty() || !os::SetCurrentDirectoryA(systemFolder)) {
     if (!FolderOf(program).empty()) os::SetCurrentDirectoryA(FolderOf(program));
   }
 
-  // 1.
   WaitMilliseconds(StartingProcessGrace);
 
-  // 2.
+  // the log beside the copy, read whole however many lines it has; a read
+  // error leaves things unlisted, which the summary must not call a success
   const std::string logPath = ReplaceExtension(program, ".DAT");
   const os::Handle file = os::CreateFileA(logPath, os::GenericRead, os::FileShareRead,
                                           os::OpenExisting, os::FileAttributeNormal);
   if (file == os::InvalidHandle) {
-    os::MessageBoxA(0, LogMissingBefore + logPath + LogMissingAfter, RemovalCaption,
-                    os::MbOk | os::MbIconError);
+    ShowLogMissing(logPath);
     return;
   }
-
-  // 3.-4. the whole log, however many lines it has; a read error leaves
-  // things unlisted, which the summary must not call a success
   std::string bytes;
   bool success = ReadToEnd(file, bytes);
   os::CloseHandle(file);
-  // The log copy lies in TEMP, where any program of the user may have
-  // written it, also during the wait: it is acted on only when it is the
-  // install log, which only administrators can write.  Else it counts as
-  // no log at all.
+  // The log copy is acted on only when it is the install log, which only
+  // administrators can write; on the 9x family it lies in TEMP, where any
+  // program may have written it, also during the wait.  Else it counts as
+  // no log at all, and the uninstall entry stays for another try.
   if (!IsCopyOfInstalledLog(bytes, success)) {
-    os::MessageBoxA(0, LogMissingBefore + logPath + LogMissingAfter, RemovalCaption,
-                    os::MbOk | os::MbIconError);
+    ShowLogMissing(logPath);
     return;
   }
   const std::vector<std::string> lines = LogLines(bytes, success);
 
-  // 5. last line first: what is in a directory goes before the directory
+  // last line first: what is in a directory goes before the directory
   for (std::size_t i = lines.size(); i-- > 0;) success = ActOnLogLine(lines[i]) && success;
 
-  // 6.
+  // The uninstall entry goes last: a removal cut off before this point can
+  // be started again from the list of installed programs.
+  success = RemoveOwnUninstallEntry() && success;
+
   os::MessageBoxA(0, success ? SuccessText : FailureText, RemovalCaption, os::MbOk);
 }

@@ -1,5 +1,6 @@
-// The removal itself, run from the copy of the tool in the TEMP directory:
-// it deletes what the install log beside it lists, last line first.
+// The removal itself, run from the copy of the tool that the hand-off
+// made: it deletes what the install log beside it lists, last line first,
+// and then the product's uninstall entry.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 
 // Waits for the starting process to end, reads the log copy and, when it is
 // the install log byte for byte, acts on each line from the last to the
-// first and reports the outcome in one box.
+// first, deletes the uninstall entry and reports the outcome in one box.
 void RemoveMain();
 
 // Returns once the local clock has advanced by that many milliseconds.

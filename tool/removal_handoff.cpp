@@ -6,7 +6,6 @@
 #include "os.h"
 #include "paths.h"
 #include "product.h"
-#include "registry.h"
 
 namespace {
 
@@ -19,15 +18,196 @@ const char CannotStartText[] =
 const char RemovalBaseName[] = "\\~REMOVE";
 const char WininitName[] = "\\WININIT.INI";
 const char RemovalArgument[] = " /REMOVE";
+const char ProgramCopyExtension[] = ".TMP";
+const char LogCopyExtension[] = ".DAT";
 
 // Entries of the environment, paths formed from them and the WININIT.INI
 // path are held to this many characters.
 constexpr std::size_t MaxText = 255;
 
-// Notes a copy for deletion when Windows next starts.  Windows of the NT
-// family does not read WININIT.INI; there this is what deletes the copies.
+// The removal's own folder on the NT family: below the Windows folder's
+// "Temp", a name of "~RM" and 16 hex digits from the system's random source.
+const char RemovalFolderPrefix[] = "\\Temp\\~RM";
+// Full control for the system and the administrators, nothing for anyone
+// else, and nothing inherited from the folder above, where every user may
+// create things.
+const char AdministratorsOnly[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+// A name taken by chance or on purpose is not used; another is tried.
+constexpr int FolderNameAttempts = 16;
+
+// The two copies of a removal and the command line that starts it.
+struct RemovalCopies {
+  std::string program;      // the removal copy
+  std::string log;          // the log copy beside it
+  std::string commandLine;  // quoted, so that blanks on the path still give
+                            // "/REMOVE" as the copy's first argument
+};
+
+RemovalCopies CopiesAt(const std::string& base) {
+  RemovalCopies copies;
+  copies.program = base + ProgramCopyExtension;
+  copies.log = base + LogCopyExtension;
+  copies.commandLine = "\"" + copies.program + "\"" + RemovalArgument;
+  return copies;
+}
+
+// Notes a file or an empty folder for deletion when Windows next starts.
 void DeleteAtRestart(const std::string& path) {
   os::MoveFileExA(path, os::MovefileDelayUntilReboot);  // nothing to tell the user
+}
+
+bool RemovalConfirmed() {
+  return os::MessageBoxA(0, ConfirmationText, RemovalCaption,
+                         os::MbYesNo | os::MbIconQuestion) == os::IdYes;
+}
+
+// Starts the removal copy with "/REMOVE"; the tool does not wait for it.
+bool StartCopy(const RemovalCopies& copies) {
+  return os::CreateProcessA(copies.commandLine, os::CreateNewConsole | os::NormalPriorityClass);
+}
+
+// ---- The NT family: a folder that only administrators can change ----------
+
+// The Windows folder that all users share, as the system reports it (the
+// environment's WINDIR is the user's to set).
+std::string SharedWindowsFolder() {
+  const std::string shared = os::GetSystemWindowsDirectoryA();
+  return shared.empty() ? os::GetWindowsDirectoryA() : shared;
+}
+
+// Sixteen hex digits nobody can tell beforehand.  Without the system's
+// random source, the clock and a count stand in: a name guessed and taken
+// first then only makes the tool try another.
+std::string UnguessableName() {
+  static std::uint32_t count = 0;
+  unsigned char bytes[8] = {};
+  if (!os::RtlGenRandom(bytes, sizeof bytes)) {
+    os::SystemTime now;
+    os::GetLocalTime(now);
+    const std::uint64_t mixed =
+        (std::uint64_t(now.wDay) << 40 | std::uint64_t(now.wHour) << 32 |
+         std::uint64_t(now.wMinute) << 24 | std::uint64_t(now.wSecond) << 16 |
+         now.wMilliseconds) * 0x9E3779B97F4A7C15ULL + ++count;
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(mixed >> (8 * i));
+  }
+  const char digits[] = "0123456789ABCDEF";
+  std::string name;
+  for (const unsigned char b : bytes) {
+    name += digits[b >> 4];
+    name += digits[b & 15];
+  }
+  return name;
+}
+
+// A new folder below the shared Windows folder's Temp that this run made
+// itself, with rights for the system and the administrators only: nobody
+// else can put, change, delete or re-point anything in it.  Empty when none
+// could be made.
+std::string MakeRemovalFolder() {
+  std::string windows = SharedWindowsFolder();
+  if (windows.empty()) return std::string();
+  if (windows.back() == '\\') windows.pop_back();
+  for (int attempt = 0; attempt < FolderNameAttempts; ++attempt) {
+    const std::string folder = windows + RemovalFolderPrefix + UnguessableName();
+    if (os::CreateDirectoryA(folder, AdministratorsOnly)) return folder;
+  }
+  return std::string();
+}
+
+// Copies the tool and its install log into a fresh folder of the removal's
+// own, has the system delete the copies and the folder at its next start,
+// and starts the removal copy there.  Copying fails rather than reuse
+// anything already of that name.
+bool HandOffThroughOwnFolder(const std::string& program, const std::string& installLog) {
+  const std::string folder = MakeRemovalFolder();
+  if (folder.empty()) return false;
+  const RemovalCopies copies = CopiesAt(folder + RemovalBaseName);
+  const bool programCopied = copies.program.size() <= os::MaxModuleFileName &&
+                             os::CopyFileA(program, copies.program, true);
+  const bool logCopied = programCopied && os::CopyFileA(installLog, copies.log, true);
+  if (programCopied) DeleteAtRestart(copies.program);
+  if (logCopied) DeleteAtRestart(copies.log);
+  DeleteAtRestart(folder);
+  return logCopied && StartCopy(copies);
+}
+
+// ---- The 9x family: TEMP and WININIT.INI ------------------------------------
+
+// Where the copies go on the 9x family: TEMP.  A base path that would have
+// to be cut names another file than "~REMOVE", and a copy that could not
+// read its own path back whole would look for another log beside it: no
+// copy is made then (empty).  Nor onto a path of anything but a local drive,
+// or one with a junction or symbolic link on the way or in the copies' place.
+std::string TempBase() {
+  const std::string base = GetEnvValue("TEMP") + RemovalBaseName;
+  const RemovalCopies copies = CopiesAt(base);
+  const std::string fullProgramCopy = os::GetFullPathNameA(copies.program);
+  const bool usable = base.size() <= MaxText && !fullProgramCopy.empty() &&
+                      fullProgramCopy.size() <= os::MaxModuleFileName &&
+                      IsPlainLocalPath(fullProgramCopy) &&
+                      IsPlainLocalPath(os::GetFullPathNameA(copies.log));
+  return usable ? base : std::string();
+}
+
+// WININIT.INI in the system's own Windows folder, which is what WINDIR must
+// name: anywhere else the tool would create or extend a file where the user
+// chose.  Empty when it cannot be used, or when its path would be cut.
+std::string WininitPath() {
+  const std::string windowsFolder = GetEnvValue("WINDIR");
+  const std::string wininit = windowsFolder + WininitName;
+  const bool usable = wininit.size() <= MaxText && !windowsFolder.empty() &&
+                      SameIgnoringAsciiCase(windowsFolder, os::GetWindowsDirectoryA());
+  return usable ? wininit : std::string();
+}
+
+// Copies a file for the removal into TEMP.  A file already there is deleted
+// rather than written: it may be a hard link to another file.  Each made
+// copy completes the open "nul=" line of WININIT.INI and is noted with the
+// system as well.
+bool CopyIntoTemp(const std::string& source, const std::string& copy) {
+  if (!DeleteFileIfExists(copy) || !CopyFileLogged(source, copy)) return false;
+  DeleteAtRestart(copy);
+  return true;
+}
+
+// Copies the tool and its install log into TEMP, asks for their deletion
+// at the next start in a "[rename]" section of WININIT.INI, and starts the
+// removal copy.  Each copy is held against writing and deleting from when
+// it is made until the removal copy has started, and checked against its
+// source, since any program can write TEMP.
+bool HandOffThroughTemp(const std::string& program, const std::string& installLog) {
+  const std::string base = TempBase();
+  const RemovalCopies copies = CopiesAt(base);
+  const std::string wininit = WininitPath();
+
+  // a "[rename]" section with one open "nul=" line
+  if (!wininit.empty()) OpenInstallLog(wininit, false);
+  if (LoggingOn) {
+    WriteLogText("[rename]");
+    EndLogLine();
+    WriteLogText("nul=");
+  }
+  const bool programCopied = !base.empty() && CopyIntoTemp(program, copies.program);
+  if (programCopied && LoggingOn) WriteLogText("nul=");
+  const os::Handle heldProgram =
+      programCopied ? HoldCopyOf(copies.program, program) : os::InvalidHandle;
+  // the log is copied whatever the program's copy gave
+  const bool logCopied = !base.empty() && CopyIntoTemp(installLog, copies.log);
+  const os::Handle heldLog = logCopied ? HoldCopyOf(copies.log, installLog) : os::InvalidHandle;
+  // A WININIT.INI whose text did not all reach the disk leaves at worst the
+  // copies in TEMP: not reported.
+  if (LoggingOn) {
+    EndLogLine();
+    CloseInstallLog();
+  }
+
+  // once the copy runs, its program file cannot be written; its log it
+  // checks itself
+  const bool started =
+      heldProgram != os::InvalidHandle && heldLog != os::InvalidHandle && StartCopy(copies);
+  if (heldProgram != os::InvalidHandle) os::CloseHandle(heldProgram);
+  if (heldLog != os::InvalidHandle) os::CloseHandle(heldLog);
+  return started;
 }
 
 }  // namespace
@@ -54,93 +234,16 @@ std::string GetEnvValue(const std::string& name) {
 }
 
 void StartRemoval() {
-  // 1.
-  if (os::MessageBoxA(0, ConfirmationText, RemovalCaption, os::MbYesNo | os::MbIconQuestion) !=
-      os::IdYes)
-    return;
-
-  // 2.-3. the removal copy, the log copy and WININIT.INI.  A base path that
-  // would have to be cut names another file than "~REMOVE": such a file
-  // would be overwritten and later deleted, so no copy is made at all.  Nor
-  // when the copy could not read its own path back whole: it would look for
-  // another log beside it and remove nothing, while the uninstall entry is
-  // gone.
-  const std::string base = GetEnvValue("TEMP") + RemovalBaseName;
-  const std::string programCopy = base + ".TMP";
-  const std::string logCopy = base + ".DAT";
-  const std::string fullProgramCopy = os::GetFullPathNameA(programCopy);
-  // TEMP is also the user's to fill: the copies, which an administrator
-  // writes and the system deletes at its next start, go only onto a plain
-  // path of a local drive with no junction or symbolic link on the way or
-  // in their place, which would lead them where the user chose.
-  const bool baseUsable = base.size() <= MaxText && !fullProgramCopy.empty() &&
-                          fullProgramCopy.size() <= os::MaxModuleFileName &&
-                          IsPlainLocalPath(fullProgramCopy) &&
-                          IsPlainLocalPath(os::GetFullPathNameA(logCopy));
-  // quoted, so that a TEMP path with blanks still gives "/REMOVE" as the
-  // copy's first argument
-  const std::string commandLine = "\"" + programCopy + "\"" + RemovalArgument;
-  // WININIT.INI likewise: a path cut short would append to another file.
-  // WINDIR is the user's to set, and the system reads WININIT.INI only in
-  // its own Windows folder: anywhere else an administrator's write would
-  // create or extend a file where the user chose.
-  const std::string windowsFolder = GetEnvValue("WINDIR");
-  const std::string wininit = windowsFolder + WininitName;
-  const bool wininitUsable = wininit.size() <= MaxText && !windowsFolder.empty() &&
-                             SameIgnoringAsciiCase(windowsFolder, os::GetWindowsDirectoryA());
+  if (!RemovalConfirmed()) return;
+  // The removal runs in a copy outside the install directory, so that no
+  // program file there is running meanwhile.  The uninstall entry stays
+  // until the copy has acted on the log: a removal cut off part way can be
+  // started again from the list of installed programs.
   const std::string program = os::GetModuleFileNameA();
-  const std::string installLog = ReplaceExtension(program, ".DAT");
-
-  // 4. a "[rename]" section with one open "nul=" line; each copy made
-  // completes the open line with its path
-  if (wininitUsable) OpenInstallLog(wininit, false);
-  if (LoggingOn) {
-    WriteLogText("[rename]");
-    EndLogLine();
-    WriteLogText("nul=");
-  }
-
-  // 5.  Each copy is held against writing and deleting from when it is
-  // made until the removal copy has started, and checked against its
-  // source: another program of the user could change it in TEMP, and the
-  // removal copy runs as administrator.
-  // A file already there is deleted rather than written: it may be a hard
-  // link that the user made to another file.
-  const bool programCopied =
-      baseUsable && DeleteFileIfExists(programCopy) && CopyFileLogged(program, programCopy);
-  if (programCopied) {
-    DeleteAtRestart(programCopy);
-    if (LoggingOn) WriteLogText("nul=");
-  }
-  const os::Handle heldProgram =
-      programCopied ? HoldCopyOf(programCopy, program) : os::InvalidHandle;
-
-  // 6. tried whatever the first copy gave
-  const bool logCopied =
-      baseUsable && DeleteFileIfExists(logCopy) && CopyFileLogged(installLog, logCopy);
-  if (logCopied) DeleteAtRestart(logCopy);
-  const os::Handle heldLog = logCopied ? HoldCopyOf(logCopy, installLog) : os::InvalidHandle;
-
-  // 7. a WININIT.INI whose text did not all reach the disk leaves at worst
-  // the copies in TEMP, which the system deletes anyway: not reported
-  if (LoggingOn) {
-    EndLogLine();
-    CloseInstallLog();
-  }
-
-  // 8.-9. the removal itself runs in the copy, which the tool does not
-  // wait for.  Once it runs, its program file cannot be written; its log
-  // it checks itself.
-  const bool started =
-      heldProgram != os::InvalidHandle && heldLog != os::InvalidHandle &&
-      os::CreateProcessA(commandLine, os::CreateNewConsole | os::NormalPriorityClass);
-  if (heldProgram != os::InvalidHandle) os::CloseHandle(heldProgram);
-  if (heldLog != os::InvalidHandle) os::CloseHandle(heldLog);
-  if (started) {
-    DeleteUninstallEntry(ProductName);  // nothing to tell when it fails
-    return;
-  }
-
-  // 10.
-  os::MessageBoxA(0, CannotStartText, RemovalCaption, os::MbOk | os::MbIconError);
+  const std::string installLog = ReplaceExtension(program, LogCopyExtension);
+  const bool started = (os::GetVersion() & os::VersionWindows9x) != 0
+                           ? HandOffThroughTemp(program, installLog)
+                           : HandOffThroughOwnFolder(program, installLog);
+  if (!started)
+    os::MessageBoxA(0, CannotStartText, RemovalCaption, os::MbOk | os::MbIconError);
 }

@@ -36,6 +36,10 @@ struct OpenFile {
   std::uint32_t share;
   std::uint64_t bytesRead;
   std::uint64_t bytesWritten;
+  // where the opened item lies, every folder on the way resolved: what
+  // GetFinalPathNameByHandleA names and a deletion by the handle deletes
+  std::string finalHostPath;
+  bool deleteOnClose = false;
 };
 
 // A write that another program makes meanwhile, not yet due.
@@ -43,6 +47,15 @@ struct PendingWrite {
   std::string windowsPath;
   std::string bytes;
   host::Moment moment;
+  std::uint64_t readings;
+};
+
+// A path that another program re-points meanwhile, not yet due.
+struct PendingRepoint {
+  std::string windowsPath;
+  std::string targetWindowsPath;
+  host::Moment moment;
+  std::string trigger;  // a Windows path
   std::uint64_t readings;
 };
 
@@ -60,8 +73,12 @@ struct FileSystem {
   std::vector<PendingWrite> writesMeanwhile;  // not yet tried
   std::size_t writesTried = 0;
   std::size_t writesMade = 0;
+  std::vector<PendingRepoint> repointsMeanwhile;  // not yet tried
+  std::size_t repointsMade = 0;
   std::vector<std::string> deletionsAtRestart;
   std::string windowsDirectory = "C:\\Windows";
+  std::string systemWindowsDirectory;  // empty: the same as windowsDirectory
+  std::map<std::string, std::string> descriptors;  // host folder -> descriptor text
 };
 
 FileSystem& Fs() {
@@ -180,6 +197,14 @@ bool WriteDenied(const std::string& hostPath) {
   return false;
 }
 
+// The path lies in a folder made with a security descriptor: only
+// administrators and the system can change anything there.
+bool AdministratorsOnly(const std::string& hostPath) {
+  for (const auto& folder : Fs().descriptors)
+    if (IsBelow(hostPath, folder.first)) return true;
+  return false;
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -239,13 +264,52 @@ void TryWriteMeanwhile(const PendingWrite& write) {
   std::string hostPath;
   struct stat info;
   if (!ResolveHostPath(write.windowsPath, hostPath) || stat(hostPath.c_str(), &info) != 0 ||
-      !S_ISREG(info.st_mode) || IsRunningProgram(info))
+      !S_ISREG(info.st_mode) || IsRunningProgram(info) || AdministratorsOnly(hostPath))
     return;
   for (const auto& open : fs.files)
     if (open.second.device == info.st_dev && open.second.inode == info.st_ino &&
         !(open.second.share & os::FileShareWrite))
       return;
   if (WriteHostFile(hostPath, write.bytes)) ++fs.writesMade;
+}
+
+// Another program's re-pointing of a path, as the system lets it happen.
+void TryRepoint(const PendingRepoint& repoint) {
+  FileSystem& fs = Fs();
+  std::string hostPath, target;
+  if (!ResolveHostPath(repoint.windowsPath, hostPath) ||
+      !ResolveHostPath(repoint.targetWindowsPath, target) || AdministratorsOnly(hostPath) ||
+      WriteDenied(hostPath) || WriteDenied(ParentOf(hostPath)))
+    return;
+  struct stat info;
+  if (lstat(hostPath.c_str(), &info) == 0) {
+    std::string aside = hostPath + ".moved";
+    while (lstat(aside.c_str(), &info) == 0) aside += "~";
+    if (rename(hostPath.c_str(), aside.c_str()) != 0) return;
+  }
+  MakeFolders(ParentOf(hostPath));
+  if (symlink(target.c_str(), hostPath.c_str()) == 0) ++fs.repointsMade;
+}
+
+// Whether a change of that moment is due now: for AfterCopy, AfterCheck
+// and AfterOpen, whether its trigger is at that path on this machine.
+bool Due(host::Moment due, std::uint64_t& readings, const std::string& trigger,
+         host::Moment moment, const std::string& hostPath) {
+  if (due != moment) return false;
+  if (moment == host::Moment::AfterClockReadings) return --readings == 0;
+  if (moment == host::Moment::AtProcessStart) return true;
+  std::string path;
+  return ResolveHostPath(trigger, path) && path == hostPath;
+}
+
+// The item's path with the folders on the way resolved as the system
+// follows them, the item itself not.
+std::string ResolvedOnTheWay(const std::string& hostPath) {
+  char* parent = realpath(ParentOf(hostPath).c_str(), nullptr);
+  if (parent == nullptr) return hostPath;
+  const std::string resolved = std::string(parent) + hostPath.substr(hostPath.rfind('/'));
+  std::free(parent);
+  return resolved;
 }
 
 }  // namespace
@@ -300,20 +364,25 @@ void WritesDue(Moment moment, const std::string& hostPath) {
   FileSystem& fs = Fs();
   std::vector<PendingWrite> due;
   for (auto it = fs.writesMeanwhile.begin(); it != fs.writesMeanwhile.end();) {
-    std::string path;
-    const bool now =
-        it->moment == moment &&
-        (moment != Moment::AfterCopy ||
-         (ResolveHostPath(it->windowsPath, path) && path == hostPath)) &&
-        (moment != Moment::AfterClockReadings || --it->readings == 0);
-    if (now) {
+    if (Due(it->moment, it->readings, it->windowsPath, moment, hostPath)) {
       due.push_back(*it);
       it = fs.writesMeanwhile.erase(it);
     } else {
       ++it;
     }
   }
+  std::vector<PendingRepoint> repoints;
+  for (auto it = fs.repointsMeanwhile.begin(); it != fs.repointsMeanwhile.end();) {
+    const std::string& trigger = it->trigger.empty() ? it->windowsPath : it->trigger;
+    if (Due(it->moment, it->readings, trigger, moment, hostPath)) {
+      repoints.push_back(*it);
+      it = fs.repointsMeanwhile.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (const PendingWrite& write : due) TryWriteMeanwhile(write);
+  for (const PendingRepoint& repoint : repoints) TryRepoint(repoint);
 }
 
 void ResetFiles(const std::string& rootFolder) {
@@ -428,7 +497,25 @@ void WriteMeanwhile(const std::string& windowsPath, const std::string& bytes, Mo
 std::size_t WritesMeanwhileTried() { return Fs().writesTried; }
 std::size_t WritesMeanwhileMade() { return Fs().writesMade; }
 
+void RepointMeanwhile(const std::string& windowsPath, const std::string& targetWindowsPath,
+                      Moment moment, const std::string& triggerWindowsPath,
+                      std::uint64_t readings) {
+  Fs().repointsMeanwhile.push_back(
+      PendingRepoint{windowsPath, targetWindowsPath, moment, triggerWindowsPath, readings});
+}
+
+std::size_t RepointsMeanwhileMade() { return Fs().repointsMade; }
+
+std::string SecurityDescriptorOf(const std::string& windowsFolder) {
+  const auto found = Fs().descriptors.find(HostPath(windowsFolder));
+  return found == Fs().descriptors.end() ? std::string() : found->second;
+}
+
 void SetWindowsDirectory(const std::string& windowsPath) { Fs().windowsDirectory = windowsPath; }
+
+void SetSystemWindowsDirectory(const std::string& windowsPath) {
+  Fs().systemWindowsDirectory = windowsPath;
+}
 
 }  // namespace host
 
@@ -445,14 +532,22 @@ std::string GetFullPathNameA(const std::string& path) {
 }
 
 Handle CreateFileA(const std::string& name, std::uint32_t access, std::uint32_t share,
-                   std::uint32_t disposition, std::uint32_t) {
+                   std::uint32_t disposition, std::uint32_t attributes) {
   if (host::FailsNow("CreateFileA", host::ErrorAccessDenied)) return InvalidHandle;
   FileSystem& fs = Fs();
   std::string path;
   if (!ResolveArgument(name, path)) return InvalidHandle;
+  // the item itself, a junction or link in its place not followed
+  const bool itself = (attributes & FileFlagOpenReparsePoint) != 0;
   struct stat info;
-  const bool exists = stat(path.c_str(), &info) == 0;
-  if (exists && !S_ISREG(info.st_mode)) return InvalidHandle;
+  const bool exists = (itself ? lstat(path.c_str(), &info) : stat(path.c_str(), &info)) == 0;
+  // a folder opens only with backup semantics, and then for its attributes
+  // and its deletion only
+  const bool folder = exists && S_ISDIR(info.st_mode);
+  if (folder && (!(attributes & FileFlagBackupSemantics) || (access & (GenericRead | GenericWrite))))
+    return InvalidHandle;
+  if (exists && !folder && !S_ISREG(info.st_mode) && !(itself && S_ISLNK(info.st_mode)))
+    return InvalidHandle;
   if (!exists && disposition == OpenExisting) return InvalidHandle;
   if (((access & GenericWrite) || !exists) && WriteDenied(path)) return InvalidHandle;
   if (exists && (access & GenericWrite) && IsRunningProgram(info)) return InvalidHandle;
@@ -471,12 +566,23 @@ Handle CreateFileA(const std::string& name, std::uint32_t access, std::uint32_t 
   int flags = (access & GenericWrite) ? ((access & GenericRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
   if (disposition == OpenAlways || disposition == CreateAlways) flags |= O_CREAT;
   if (disposition == CreateAlways) flags |= O_TRUNC;
+  // neither read nor written: a handle for the item's attributes, its path
+  // and its deletion
+  if (!(access & (GenericRead | GenericWrite))) flags = O_PATH | (itself ? O_NOFOLLOW : 0);
   const int fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) return InvalidHandle;
   fstat(fd, &info);
   const Handle handle = fs.nextHandle;
   fs.nextHandle += 4;
-  fs.files[handle] = OpenFile{fd, info.st_dev, info.st_ino, path, access, share, 0, 0};
+  OpenFile opened{fd, info.st_dev, info.st_ino, path, access, share, 0, 0, path, false};
+  if (itself) opened.finalHostPath = ResolvedOnTheWay(path);
+  if (!itself) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved != nullptr) opened.finalHostPath = resolved;
+    std::free(resolved);
+  }
+  fs.files[handle] = opened;
+  WritesDue(host::Moment::AfterOpen, path);
   return handle;
 }
 
@@ -551,19 +657,48 @@ bool CloseHandle(Handle object) {
   FileSystem& fs = Fs();
   auto open = fs.files.find(object);
   if (open == fs.files.end()) return false;
-  close(open->second.fd);
+  const OpenFile closed = open->second;
+  close(closed.fd);
   fs.files.erase(open);
+  // the item the handle refers to, wherever its path leads now
+  struct stat info;
+  if (closed.deleteOnClose && lstat(closed.finalHostPath.c_str(), &info) == 0 &&
+      info.st_dev == closed.device && info.st_ino == closed.inode && !IsOpen(info)) {
+    ++fs.pathCalls;
+    if (S_ISDIR(info.st_mode))
+      rmdir(closed.finalHostPath.c_str());
+    else
+      unlink(closed.finalHostPath.c_str());
+  }
   return !failing;
 }
 
-bool CreateDirectoryA(const std::string& path) {
-  if (host::FailsNow("CreateDirectoryA", host::ErrorAccessDenied)) return false;
+namespace {
+
+// CreateDirectoryA's work, for both of its forms.
+bool MakeDirectory(const std::string& path) {
   std::string hostPath;
   if (!ResolveArgument(path, hostPath, MaxDirectoryPath)) return false;
   struct stat info;
   if (lstat(hostPath.c_str(), &info) == 0) return false;  // something of that name
   if (!IsFolder(ParentOf(hostPath)) || WriteDenied(hostPath)) return false;
   return mkdir(hostPath.c_str(), 0755) == 0;
+}
+
+}  // namespace
+
+bool CreateDirectoryA(const std::string& path) {
+  if (host::FailsNow("CreateDirectoryA", host::ErrorAccessDenied)) return false;
+  return MakeDirectory(path);
+}
+
+bool CreateDirectoryA(const std::string& path, const std::string& securityDescriptor) {
+  if (host::FailsNow("CreateDirectoryA", host::ErrorAccessDenied)) return false;
+  if (!host::CallAvailable("ConvertStringSecurityDescriptorToSecurityDescriptorA") ||
+      securityDescriptor.compare(0, 2, "D:") != 0 || !MakeDirectory(path))
+    return false;
+  Fs().descriptors[host::HostPath(path)] = securityDescriptor;
+  return true;
 }
 
 bool CopyFileA(const std::string& existingFile, const std::string& newFile, bool failIfExists) {
@@ -623,7 +758,9 @@ Handle FindFirstFileA(const std::string& path) {
     return InvalidHandle;
   }
   struct stat info;
-  if (lstat(hostPath.c_str(), &info) != 0) {
+  const bool found = lstat(hostPath.c_str(), &info) == 0;
+  WritesDue(host::Moment::AfterCheck, hostPath);
+  if (!found) {
     host::SetLastError(IsFolder(ParentOf(hostPath)) ? host::ErrorFileNotFound
                                                     : host::ErrorPathNotFound);
     return InvalidHandle;
@@ -641,13 +778,11 @@ bool FindClose(Handle find) {
   return Fs().finds.erase(find) == 1 && !failing;
 }
 
-std::uint32_t GetFileAttributesA(const std::string& path) {
-  if (host::FailsNow("GetFileAttributesA", host::ErrorAccessDenied)) return InvalidFileAttributes;
-  ++Fs().pathCalls;
-  std::string hostPath;
+// The attributes of the item at that path on this machine, a link not
+// followed.
+std::uint32_t HostAttributes(const std::string& hostPath) {
   struct stat info;
-  if (!ResolveArgument(path, hostPath) || lstat(hostPath.c_str(), &info) != 0)
-    return InvalidFileAttributes;
+  if (lstat(hostPath.c_str(), &info) != 0) return InvalidFileAttributes;
   // a symbolic link on this machine stands for a junction or link
   std::uint32_t attributes = 0;
   if (S_ISLNK(info.st_mode)) {
@@ -656,6 +791,69 @@ std::uint32_t GetFileAttributesA(const std::string& path) {
   }
   if (S_ISDIR(info.st_mode)) attributes |= FileAttributeDirectory;
   return attributes == 0 ? FileAttributeNormal : attributes;
+}
+
+std::uint32_t GetFileAttributesA(const std::string& path) {
+  if (host::FailsNow("GetFileAttributesA", host::ErrorAccessDenied)) return InvalidFileAttributes;
+  ++Fs().pathCalls;
+  std::string hostPath;
+  if (!ResolveArgument(path, hostPath)) return InvalidFileAttributes;
+  const std::uint32_t attributes = HostAttributes(hostPath);
+  WritesDue(host::Moment::AfterCheck, hostPath);
+  return attributes;
+}
+
+bool GetFileInformationByHandle(Handle file, std::uint32_t& attributes) {
+  if (host::FailsNow("GetFileInformationByHandle", host::ErrorAccessDenied)) return false;
+  const auto open = Fs().files.find(file);
+  if (open == Fs().files.end()) return false;
+  attributes = HostAttributes(open->second.finalHostPath);
+  return attributes != InvalidFileAttributes;
+}
+
+std::string GetFinalPathNameByHandleA(Handle file) {
+  if (host::FailsNow("GetFinalPathNameByHandleA", host::ErrorAccessDenied)) return std::string();
+  const auto open = Fs().files.find(file);
+  if (!host::CallAvailable("GetFinalPathNameByHandleA") || open == Fs().files.end())
+    return std::string();
+  // the drive whose folder holds the item
+  const std::string& item = open->second.finalHostPath;
+  for (const auto& drive : Fs().drives) {
+    char* root = realpath(drive.second.empty() ? "/" : drive.second.c_str(), nullptr);
+    if (root == nullptr) continue;
+    std::string folder = root;
+    std::free(root);
+    if (folder == "/") folder.clear();
+    if (item.compare(0, folder.size() + 1, folder + "/") != 0) continue;
+    std::string path = std::string("\\\\?\\") + drive.first + ":" + item.substr(folder.size());
+    for (char& c : path)
+      if (c == '/') c = '\\';
+    return path;
+  }
+  return std::string();
+}
+
+bool SetFileInformationByHandle(Handle file, bool deleteFile) {
+  if (host::FailsNow("SetFileInformationByHandle", host::ErrorAccessDenied)) return false;
+  const auto open = Fs().files.find(file);
+  if (!host::CallAvailable("SetFileInformationByHandle") || open == Fs().files.end() ||
+      !(open->second.access & Delete))
+    return false;
+  OpenFile& f = open->second;
+  struct stat info;
+  if (lstat(f.finalHostPath.c_str(), &info) != 0 || WriteDenied(f.finalHostPath)) return false;
+  if (deleteFile && IsRunningProgram(info)) return false;
+  if (deleteFile && S_ISDIR(info.st_mode)) {
+    // a folder that holds anything cannot be deleted
+    DIR* dir = opendir(f.finalHostPath.c_str());
+    if (dir == nullptr) return false;
+    int entries = 0;
+    while (readdir(dir) != nullptr) ++entries;
+    closedir(dir);
+    if (entries > 2) return false;
+  }
+  f.deleteOnClose = deleteFile;
+  return true;
 }
 
 bool MoveFileExA(const std::string& existingFile, std::uint32_t flags) {
@@ -671,6 +869,13 @@ bool MoveFileExA(const std::string& existingFile, std::uint32_t flags) {
 std::string GetWindowsDirectoryA() {
   if (host::FailsNow("GetWindowsDirectoryA", host::ErrorNotEnoughMemory)) return std::string();
   return Fs().windowsDirectory;
+}
+
+std::string GetSystemWindowsDirectoryA() {
+  if (host::FailsNow("GetSystemWindowsDirectoryA", host::ErrorNotEnoughMemory)) return std::string();
+  if (!host::CallAvailable("GetSystemWindowsDirectoryA")) return std::string();
+  return Fs().systemWindowsDirectory.empty() ? Fs().windowsDirectory
+                                             : Fs().systemWindowsDirectory;
 }
 
 std::string GetSystemDirectoryA() {

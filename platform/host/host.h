@@ -70,16 +70,35 @@ const std::vector<std::string>& DeletionsAtRestart();
 // (FindFirstFileA, GetFileAttributesA, DeleteFileA, RemoveDirectoryA).
 std::uint64_t PathCallCount();
 // Another program of the user writes a file meanwhile: these bytes
-// replace what it holds, unless a handle open on it denies others writing
-// or it is the running program.  The moment: right after CopyFileA has
-// made the file, when the next process is started (before it runs), or
-// after that many more readings of the clock.
-enum class Moment { AfterCopy, AtProcessStart, AfterClockReadings };
+// replace what it holds, unless a handle open on it denies others writing,
+// it is the running program, or it lies in a folder that only
+// administrators can change.  The moment: right after CopyFileA has made
+// the file, when the next process is started (before it runs), after that
+// many more readings of the clock, right after the programs looked for
+// something at a path (FindFirstFileA, GetFileAttributesA: a check), or
+// right after CreateFileA opened a path (a hold).  For the last two the
+// path is the trigger, the written file's own path when none is given.
+enum class Moment { AfterCopy, AtProcessStart, AfterClockReadings, AfterCheck, AfterOpen };
 void WriteMeanwhile(const std::string& windowsPath, const std::string& bytes, Moment moment,
                     std::uint64_t readings = 0);
 // How many of those writes were tried, and how many of them were made.
 std::size_t WritesMeanwhileTried();
 std::size_t WritesMeanwhileMade();
+// Another program of the user re-points a path meanwhile: what is there is
+// renamed aside (to the path and ".moved") and a junction or link to the
+// target takes its place, unless the path lies in a folder that only
+// administrators can change or where writes are denied.  The moments as for
+// WriteMeanwhile; the trigger of AfterCopy, AfterCheck and AfterOpen is the
+// given path (the re-pointed one when empty).
+void RepointMeanwhile(const std::string& windowsPath, const std::string& targetWindowsPath,
+                      Moment moment, const std::string& triggerWindowsPath = std::string(),
+                      std::uint64_t readings = 0);
+std::size_t RepointsMeanwhileMade();
+// The security descriptor that the folder was made with by CreateDirectoryA
+// (as its text); empty for a folder made without one.  Such a folder, and
+// everything in it, is the administrators' and the system's alone: the
+// user's programs cannot change it (WriteMeanwhile, RepointMeanwhile).
+std::string SecurityDescriptorOf(const std::string& windowsFolder);
 
 // Open file, search, registry key handles and environment blocks not yet
 // released, so that a test can see that everything was closed.
@@ -116,6 +135,21 @@ void WithholdEnvironment();
 // What GetWindowsDirectoryA reports ("C:\Windows" after Reset); the system
 // folder is its "system32".
 void SetWindowsDirectory(const std::string& windowsPath);
+// What GetSystemWindowsDirectoryA reports from now on; after Reset the same
+// as GetWindowsDirectoryA.
+void SetSystemWindowsDirectory(const std::string& windowsPath);
+
+// ---- The system ------------------------------------------------------------------
+
+// What GetVersion reports from now on: after Reset 0x23F00206, Windows 10
+// (the NT family) as a program without a manifest of its own sees it.
+void SetVersion(std::uint32_t version);
+// The calls of these names are missing from now on, as on an older system:
+// GetProcAddress does not find them and the seam's functions that stand
+// for them fail ("SystemFunction036" is RtlGenRandom).
+void WithoutCalls(const std::vector<std::string>& names);
+// RtlGenRandom gives the same bytes after every Reset, so that a test can
+// know the names made from them beforehand.
 
 void SetCommandLine(const std::string& commandLine);
 void SetModuleFileName(const std::string& windowsPath);

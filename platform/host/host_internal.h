@@ -30,9 +30,16 @@ std::string FullWindowsPath(const std::string& windowsPath);
 bool IsRegularFile(const std::string& hostPath);
 // The bytes of a file of this machine; false when it cannot be opened.
 bool ReadHostFile(const std::string& hostPath, std::string& bytes);
-// Tries the writes meanwhile due at this moment (for AfterCopy: those of the
-// file at that path on this machine).
+// Tries the writes and re-points meanwhile due at this moment (for
+// AfterCopy, AfterCheck and AfterOpen: those whose trigger is at that path
+// on this machine).
 void WritesDue(Moment moment, const std::string& hostPath = std::string());
+
+// ---- The system (system_host.cpp) ----------------------------------------------
+
+void ResetSystem();
+// Whether the call of that name is there (not taken away by WithoutCalls).
+bool CallAvailable(const std::string& name);
 
 // ---- Processes (processes_host.cpp) -------------------------------------------
 
@@ -79,6 +86,7 @@ constexpr std::uint32_t ErrorNotEnoughMemory = 8;
 constexpr std::uint32_t ErrorSeek = 25;
 constexpr std::uint32_t ErrorReadFault = 30;
 constexpr std::uint32_t ErrorSharingViolation = 32;
+constexpr std::uint32_t ErrorProcNotFound = 127;
 constexpr std::uint32_t ErrorDiskFull = 112;
 constexpr std::uint32_t ErrorRegistryIoFailed = 1016;
 

@@ -7,6 +7,7 @@
 //                       searches, links and junctions, whole files read and
 //                       written, the writes meanwhile, deletions at restart,
 //                       the Windows and system directories
+//   system_host.cpp     the version, the calls a system has, its random source
 //   processes_host.cpp  command line, program file, environment block,
 //                       started processes
 //   clock_host.cpp      local time
@@ -37,6 +38,7 @@ bool OnTerminal() { return terminal; }
 
 void Reset(const std::string& rootFolder) {
   ResetFiles(rootFolder);
+  ResetSystem();
   ResetProcesses();
   ResetRegistry();
   ResetClock();

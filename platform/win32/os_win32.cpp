@@ -34,6 +34,11 @@ static_assert(os::FileAttributeDirectory == FILE_ATTRIBUTE_DIRECTORY &&
                   os::FileAttributeReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT &&
                   os::InvalidFileAttributes == INVALID_FILE_ATTRIBUTES, "file attributes");
 static_assert(os::MovefileDelayUntilReboot == MOVEFILE_DELAY_UNTIL_REBOOT, "move flags");
+static_assert(os::FileShareDelete == FILE_SHARE_DELETE && os::Delete == DELETE &&
+                  os::FileReadAttributes == FILE_READ_ATTRIBUTES, "access to delete by handle");
+static_assert(os::FileFlagOpenReparsePoint == FILE_FLAG_OPEN_REPARSE_POINT &&
+                  os::FileFlagBackupSemantics == FILE_FLAG_BACKUP_SEMANTICS, "open flags");
+static_assert(os::VersionWindows9x == 0x80000000, "the 9x family's bit of GetVersion");
 static_assert(sizeof(os::SystemTime) == sizeof(SYSTEMTIME), "SYSTEMTIME");
 
 namespace os {
@@ -50,6 +55,24 @@ std::string SystemFolder(UINT(WINAPI* get)(LPSTR, UINT)) {
   const UINT length = get(path, sizeof path);
   return length == 0 || length >= sizeof path ? std::string() : std::string(path, length);
 }
+
+// A call of a system DLL that the program has loaded, found at run time;
+// NULL when this system lacks it.
+template <typename Call>
+Call Procedure(const char* module, const char* name) {
+  const HMODULE loaded = ::GetModuleHandleA(module);
+  if (loaded == nullptr) return nullptr;
+  return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(::GetProcAddress(loaded, name)));
+}
+
+// Calls of newer systems, which older headers may lack.
+constexpr DWORD SddlRevision1 = 1;             // SDDL_REVISION_1
+constexpr DWORD FileNameNormalized = 0x0;      // FILE_NAME_NORMALIZED
+constexpr DWORD VolumeNameDos = 0x0;           // VOLUME_NAME_DOS
+constexpr int FileDispositionInfoClass = 4;    // FileDispositionInfo
+struct FileDispositionInfo {                   // FILE_DISPOSITION_INFO
+  BOOLEAN DeleteFile;
+};
 
 }  // namespace
 
@@ -121,6 +144,18 @@ std::string GetCommandLineA() { return ::GetCommandLineA(); }
 
 std::uint32_t GetLastError() { return ::GetLastError(); }
 
+std::uint32_t GetVersion() { return ::GetVersion(); }
+
+bool GetProcAddress(const char* module, const char* name) {
+  return Procedure<void (*)()>(module, name) != nullptr;
+}
+
+bool RtlGenRandom(void* buffer, std::uint32_t size) {
+  using RtlGenRandomCall = BOOLEAN(WINAPI*)(PVOID, ULONG);
+  const auto generate = Procedure<RtlGenRandomCall>("advapi32.dll", "SystemFunction036");
+  return generate != nullptr && generate(buffer, size) != FALSE;
+}
+
 const char* GetEnvironmentStringsA() { return ::GetEnvironmentStrings(); }
 
 bool FreeEnvironmentStringsA(const char* block) {
@@ -157,6 +192,23 @@ bool CreateDirectoryA(const std::string& path) {
   return ::CreateDirectoryA(path.c_str(), nullptr) != FALSE;
 }
 
+bool CreateDirectoryA(const std::string& path, const std::string& securityDescriptor) {
+  using ConvertCall = BOOL(WINAPI*)(LPCSTR, DWORD, PSECURITY_DESCRIPTOR*, PULONG);
+  const auto convert = Procedure<ConvertCall>(
+      "advapi32.dll", "ConvertStringSecurityDescriptorToSecurityDescriptorA");
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (convert == nullptr ||
+      !convert(securityDescriptor.c_str(), SddlRevision1, &descriptor, nullptr))
+    return false;
+  SECURITY_ATTRIBUTES attributes;
+  attributes.nLength = sizeof attributes;
+  attributes.lpSecurityDescriptor = descriptor;
+  attributes.bInheritHandle = FALSE;
+  const BOOL made = ::CreateDirectoryA(path.c_str(), &attributes);
+  ::LocalFree(descriptor);
+  return made != FALSE;
+}
+
 bool CopyFileA(const std::string& existingFile, const std::string& newFile, bool failIfExists) {
   return ::CopyFileA(existingFile.c_str(), newFile.c_str(), failIfExists ? TRUE : FALSE) != FALSE;
 }
@@ -178,11 +230,51 @@ std::uint32_t GetFileAttributesA(const std::string& path) {
   return ::GetFileAttributesA(path.c_str());
 }
 
+bool GetFileInformationByHandle(Handle file, std::uint32_t& attributes) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(AsHandle(file), &info)) return false;
+  attributes = info.dwFileAttributes;
+  return true;
+}
+
+std::string GetFinalPathNameByHandleA(Handle file) {
+  using FinalPathCall = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+  const auto finalPath =
+      Procedure<FinalPathCall>("kernel32.dll", "GetFinalPathNameByHandleA");
+  if (finalPath == nullptr) return std::string();
+  const DWORD flags = FileNameNormalized | VolumeNameDos;
+  // the size asked for first counts the NUL on Windows, not under Wine:
+  // one byte more suits both
+  const DWORD size = finalPath(AsHandle(file), nullptr, 0, flags) + 1;
+  if (size == 1) return std::string();
+  std::string path(size, '\0');
+  const DWORD length = finalPath(AsHandle(file), &path[0], size, flags);
+  if (length == 0 || length >= size) return std::string();
+  path.resize(length);
+  return path;
+}
+
+bool SetFileInformationByHandle(Handle file, bool deleteFile) {
+  using SetInformationCall = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+  const auto setInformation =
+      Procedure<SetInformationCall>("kernel32.dll", "SetFileInformationByHandle");
+  if (setInformation == nullptr) return false;
+  FileDispositionInfo info;
+  info.DeleteFile = deleteFile ? TRUE : FALSE;
+  return setInformation(AsHandle(file), FileDispositionInfoClass, &info, sizeof info) != FALSE;
+}
+
 bool MoveFileExA(const std::string& existingFile, std::uint32_t flags) {
   return ::MoveFileExA(existingFile.c_str(), nullptr, flags) != FALSE;
 }
 
 std::string GetWindowsDirectoryA() { return SystemFolder(::GetWindowsDirectoryA); }
+
+std::string GetSystemWindowsDirectoryA() {
+  using SystemWindowsCall = UINT(WINAPI*)(LPSTR, UINT);
+  const auto get = Procedure<SystemWindowsCall>("kernel32.dll", "GetSystemWindowsDirectoryA");
+  return get == nullptr ? std::string() : SystemFolder(get);
+}
 
 std::string GetSystemDirectoryA() { return SystemFolder(::GetSystemDirectoryA); }
 

@@ -17,6 +17,7 @@ true time at the end.
 
 import argparse
 import datetime
+import fnmatch
 import os
 import re
 import shutil
@@ -39,6 +40,8 @@ OWNERS = ("none", "desktop", "driver")
 WEEKDAY_NAMES = ("Neděle", "Pondělí", "Úterý", "Středa", "Čtvrtek", "Pátek", "Sobota")
 WEEKDAY_ABBREVIATIONS = ("NE", "PO", "UT", "ST", "CT", "PA", "SO")
 SHELL_FOLDERS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders"
+# where the system keeps the deletions and renamings due at its next start
+SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 NAMED_BYTES = {"CR": b"\r", "LF": b"\n", "CRLF": b"\r\n", "TAB": b"\t", "BLANK": b" ",
                "NBSP": b"\xa0", "CTRL-Z": b"\x1a"}
 
@@ -195,9 +198,10 @@ def parse(path):
             negative = what == "no"
             if negative:
                 what, _, target = target.partition(" ")
-            if what not in ("file", "folder", "key", "link") or not target or \
+            if what not in ("file", "folder", "key", "link", "pending") or not target or \
                     negative and what == "link":
-                fail(line.where, "write: check [no] file|folder|key PATH, or check link PATH")
+                fail(line.where, "write: check [no] file|folder|key|pending PATH, or check "
+                     "link PATH")
             check = (what, negative, [])
             steps.append(("check", line, (what, negative, target, check[2])))
         elif k in ("folder", "in", "put", "file", "timeout", "restart", "delete", "dlls"):
@@ -380,6 +384,21 @@ class Prefix:
                 return m.group(2), m.group(3)
         return None
 
+    def pending_deletions(self):
+        """The paths that the system deletes at its next start (MoveFileEx
+        with MOVEFILE_DELAY_UNTIL_REBOOT): entries of the list of pending
+        renamings without a new name."""
+        found = self.reg_query(SESSION_MANAGER, "PendingFileRenameOperations")
+        if not isinstance(found, tuple):
+            return []
+        # reg shows a REG_MULTI_SZ value as its strings joined by "\0"
+        items = found[1].split("\\0")
+        paths = []
+        for old, new in zip(items[0::2], items[1::2]):
+            if not new:
+                paths.append(old[4:] if old.startswith("\\??\\") else old)
+        return paths
+
     # -- texts of the scenario
     def expand(self, text, where, encoding="cp1250"):
         """Scenario text (UTF-8 with {placeholders}) as Windows-1250 bytes
@@ -540,6 +559,24 @@ class Prefix:
                          % (name, value[0], value[1], want[0], want[1]))
             return
         windows_path = self.expand(target, line.where).decode("cp1250")
+        if what == "pending":
+            below = [p for p in self.pending_deletions()
+                     if (p + "\\").lower().startswith(windows_path.rstrip("\\").lower() + "\\")]
+            if negative and below:
+                fail(line.where, "deleted at the next start: %s" % ", ".join(below))
+            if not negative and not below:
+                fail(line.where, "nothing at or below %s is deleted at the next start"
+                     % windows_path)
+            return
+        if negative and "*" in windows_path.rpartition("\\")[2]:
+            # a pattern in the last name: nothing of a matching name is there
+            folder, _, pattern = windows_path.rpartition("\\")
+            path = self.unix_path(folder, line.where)
+            names = os.listdir(path) if os.path.isdir(path) else []
+            found = [n for n in names if fnmatch.fnmatch(n.lower(), pattern.lower())]
+            if found:
+                fail(line.where, "%s holds %s" % (folder, ", ".join(found)))
+            return
         path = self.unix_path(windows_path, line.where)
         if negative:
             if os.path.lexists(path):

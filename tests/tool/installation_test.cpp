@@ -191,16 +191,54 @@ TEST_F(Installation, AReadOnlyInstallDirectoryGetsNoLogButTheShortcuts) {
   EXPECT_EQ(after.size(), before.size() + 5);
 }
 
-TEST_F(Installation, AnotherCurrentDirectoryGetsTheLogButHasNoShortcutsToCopy) {
-  const std::string elsewhere = "C:\\Users\\Jan\\Documents";
-  host::PutFile(elsewhere + "\\DIAR.TXT", "");
+// The tool runs as administrator.  Started in a folder of the user's
+// choosing, with that folder's own shortcut beside it, it would put that
+// shortcut into the administrator's Startup folder: the shortcuts and the
+// log come from the install directory alone, whatever the current
+// directory, and a tool elsewhere refuses.
+TEST_F(Installation, TheShortcutsComeFromTheInstallDirectoryOnly) {
+  const std::string elsewhere = "C:\\Users\\Jan\\Downloads";
+  host::PutFile(elsewhere + "\\Orvola.lnk", "the user's shortcut");
+  host::PutFile(elsewhere + "\\" + ManualName, "the user's other shortcut");
+
+  // the installed tool with another current directory
   host::StartIn(elsewhere);
   Install(os::IdYes);
-  ExpectBoxes(PartialFailure, os::MbIconWarning);
-  EXPECT_EQ(File(InstallLog), "<none>");
-  // the entries still name the install directory
-  EXPECT_EQ(File(elsewhere + "\\REMOVE.DAT"), FixedEntries + SubfolderEntry);
-  EXPECT_EQ(File(StartMenu + "\\ Orvola.lnk"), "<none>");
+  ExpectBoxes(Success, os::MbOk);
+  EXPECT_EQ(File(InstallLog), FixedEntries + SubfolderEntry + StartMenuEntries + StartupEntry);
+  EXPECT_EQ(File(StartMenu + "\\ Orvola.lnk"), Shipped("Orvola.lnk"));
+  EXPECT_EQ(File(StartMenu + "\\" + ManualName), Shipped(ManualName));
+  EXPECT_EQ(File(Startup + "\\Orvola.lnk"), Shipped("Orvola.lnk"));
+  EXPECT_EQ(File(elsewhere + "\\REMOVE.DAT"), "<none>");
+
+  // a copy of the tool in that folder, started there: a box, nothing else
+  const std::string copies[] = {elsewhere + "\\REMOVE.EXE",
+                                "C:\\Program Files\\Orvola Copy\\REMOVE.EXE",
+                                "C:\\Program Files\\Orvola\\Sub\\REMOVE.EXE"};
+  for (const std::string& tool : copies) {
+    SCOPED_TRACE(tool);
+    Restart();
+    host::PutFile(elsewhere + "\\Orvola.lnk", "the user's shortcut");
+    host::PutFile(tool, "MZ install and remove tool");
+    host::SetModuleFileName(tool);
+    host::StartIn(elsewhere);
+    const std::vector<std::string> before = Everything();
+    Install(os::IdYes);
+    const std::vector<host::Box> boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Cp("Instalaci lze dokončit jen programem REMOVE.EXE ve složce "
+                                "C:\\Program Files\\Orvola."));
+    EXPECT_EQ(boxes[0].caption, Caption);
+    EXPECT_EQ(boxes[0].type, os::MbOk | os::MbIconError);
+    EXPECT_EQ(boxes[0].owner, 0u);
+    EXPECT_EQ(Everything(), before);
+  }
+
+  // the install directory however the system spells its case
+  Restart();
+  host::SetModuleFileName("C:\\PROGRAM FILES\\orvola\\remove.exe");
+  Install(os::IdNo);
+  ExpectBoxes(Success, os::MbOk);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The start of a removal: confirmation, the two copies in TEMP, WININIT.INI
-// and the system's deletion at restart, the started copy, the uninstall
-// entry.
+// The start of a removal: confirmation, the two copies in a folder of the
+// removal's own (in TEMP with WININIT.INI on the 9x family), the system's
+// deletion at restart, the started copy; the uninstall entry stays for the
+// removal.
 #include "removal_handoff.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -22,11 +24,36 @@ const std::string Caption = "Odinstalace programu Orvola";
 const std::string Confirmation = "Opravdu chcete odstranit program Orvola?";
 const std::string CannotStart = Cp("Není možné inicializovat odinstalační program!");
 const std::string RemovalSuccess = Cp("Odinstalace úspěšně dokončena.");
+const std::string AdministratorsOnly = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+const std::string SharedTemp = "C:\\Windows\\Temp";
+const std::string System = "C:\\Windows\\system32";
+// What GetVersion reports on Windows 98.
+constexpr std::uint32_t Windows98 = 0xC0000A04;
+// The calls that the 9x family lacks.
+const std::vector<std::string> NewerCalls = {
+    "GetSystemWindowsDirectoryA", "ConvertStringSecurityDescriptorToSecurityDescriptorA",
+    "GetFinalPathNameByHandleA", "SetFileInformationByHandle"};
+
+// Whether a path is a removal folder's: the shared Temp, "\~RM" and 16 hex
+// digits.
+bool IsRemovalFolder(const std::string& path) {
+  const std::string prefix = SharedTemp + "\\~RM";
+  return path.size() == prefix.size() + 16 && path.compare(0, prefix.size(), prefix) == 0 &&
+         path.find_first_not_of("0123456789ABCDEF", prefix.size()) == std::string::npos;
+}
+
+std::string FolderOfFile(const std::string& path) { return path.substr(0, path.rfind('\\')); }
 
 class RemovalHandOff : public ToolMachine {
  protected:
   void SetUp() override {
     ToolMachine::SetUp();
+    Installed();
+  }
+
+  // The machine as new and installed, for the next case of a table.
+  virtual void Again() {
+    Restart();
     Installed();
   }
 
@@ -63,6 +90,26 @@ class RemovalHandOff : public ToolMachine {
   }
 };
 
+// A machine of the 9x family: no rights on files, no reparse points, none
+// of the newer calls; WININIT.INI deletes the copies at the next start.
+class RemovalHandOffOn9x : public RemovalHandOff {
+ protected:
+  void SetUp() override {
+    ToolMachine::SetUp();
+    On9x();
+    Installed();
+  }
+  void Again() override {
+    Restart();
+    On9x();
+    Installed();
+  }
+  static void On9x() {
+    host::SetVersion(Windows98);
+    host::WithoutCalls(NewerCalls);
+  }
+};
+
 TEST_F(RemovalHandOff, AnsweredNoChangesNothing) {
   const std::vector<std::string> before = Everything();
   StartRemovalAnswering(os::IdNo);
@@ -73,7 +120,7 @@ TEST_F(RemovalHandOff, AnsweredNoChangesNothing) {
   EXPECT_TRUE(host::DeletionsAtRestart().empty());
 }
 
-TEST_F(RemovalHandOff, AnsweredYesHandsTheRemovalToTheCopyInTemp) {
+TEST_F(RemovalHandOffOn9x, AnsweredYesHandsTheRemovalToTheCopyInTemp) {
   StartRemovalAnswering(os::IdYes);
   ExpectConfirmationThen({});
   EXPECT_EQ(File(RemovalCopy), File(machine::Tool));
@@ -84,7 +131,7 @@ TEST_F(RemovalHandOff, AnsweredYesHandsTheRemovalToTheCopyInTemp) {
   EXPECT_EQ(host::Processes()[0].commandLine, "\"" + RemovalCopy + "\" /REMOVE");
   EXPECT_EQ(host::Processes()[0].program, RemovalCopy);
   EXPECT_EQ(host::Processes()[0].creationFlags, os::CreateNewConsole | os::NormalPriorityClass);
-  EXPECT_FALSE(Registered());
+  EXPECT_TRUE(Registered());  // until the removal
   // the installation itself is still all there
   EXPECT_NE(File(machine::Tool), "<none>");
   EXPECT_NE(File(machine::StartMenu + "\\ Orvola.lnk"), "<none>");
@@ -96,7 +143,7 @@ struct CopyCase {
   std::string wininit;
 };
 
-TEST_F(RemovalHandOff, WhatWininitReceivesForEachOutcomeOfTheCopies) {
+TEST_F(RemovalHandOffOn9x, WhatWininitReceivesForEachOutcomeOfTheCopies) {
   const std::string p = RemovalCopy, l = LogCopy;
   const CopyCase cases[] = {
       {true, true, "[rename]\r\nnul=" + p + "\r\nnul=" + l + "\r\n\r\n"},
@@ -106,8 +153,7 @@ TEST_F(RemovalHandOff, WhatWininitReceivesForEachOutcomeOfTheCopies) {
   };
   for (const CopyCase& c : cases) {
     SCOPED_TRACE(c.wininit);
-    Restart();
-    Installed();
+    Again();
     if (!c.program) {
       ASSERT_TRUE(os::CreateDirectoryA(RemovalCopy));
     }
@@ -127,7 +173,7 @@ TEST_F(RemovalHandOff, WhatWininitReceivesForEachOutcomeOfTheCopies) {
     if (c.program && c.log) {
       ExpectConfirmationThen({});
       EXPECT_EQ(host::Processes().size(), 1u);
-      EXPECT_FALSE(Registered());
+      EXPECT_TRUE(Registered());  // until the removal
     } else {
       ExpectConfirmationThen({CannotStart});
       EXPECT_TRUE(host::Processes().empty());
@@ -147,7 +193,7 @@ struct SwapCase {
 // administrator is the tool the hand-off copied, and the log beside it the
 // install log, or nothing is started: each copy is held against writing
 // and deleting from when it is made and checked against its source.
-TEST_F(RemovalHandOff, ACopyChangedBeforeTheRemovalStartsIsNotUsed) {
+TEST_F(RemovalHandOffOn9x, ACopyChangedBeforeTheRemovalStartsIsNotUsed) {
   const SwapCase cases[] = {
       {"the program, right after its copy", true, host::Moment::AfterCopy, false},
       {"the program, as the process starts", true, host::Moment::AtProcessStart, true},
@@ -156,8 +202,7 @@ TEST_F(RemovalHandOff, ACopyChangedBeforeTheRemovalStartsIsNotUsed) {
   };
   for (const SwapCase& c : cases) {
     SCOPED_TRACE(c.label);
-    Restart();
-    Installed();
+    Again();
     const std::string copy = c.program ? RemovalCopy : LogCopy;
     host::WriteMeanwhile(copy, c.program ? "MZ another program" : "FC:\\Windows\\win.ini\r\n",
                          c.moment);
@@ -169,7 +214,7 @@ TEST_F(RemovalHandOff, ACopyChangedBeforeTheRemovalStartsIsNotUsed) {
       ASSERT_EQ(host::Processes().size(), 1u);
       EXPECT_EQ(host::Processes()[0].programBytes, File(machine::Tool));
       EXPECT_EQ(File(LogCopy), File(InstallLog));
-      EXPECT_FALSE(Registered());
+      EXPECT_TRUE(Registered());  // until the removal
     } else {
       ExpectConfirmationThen({CannotStart});
       EXPECT_TRUE(host::Processes().empty());
@@ -190,7 +235,7 @@ struct LeadCase {
 // writes there (and what the system deletes there at the next start) must
 // not be led elsewhere: not through a junction or symbolic link on the
 // way, and not written through a link in place of a copy.
-TEST_F(RemovalHandOff, TheCopiesAreNotLedElsewhere) {
+TEST_F(RemovalHandOffOn9x, TheCopiesAreNotLedElsewhere) {
   const std::string system = "C:\\Windows\\system32";
   const std::string cmd = system + "\\cmd.exe";
   const std::string winIni = "C:\\Windows\\win.ini";
@@ -204,8 +249,7 @@ TEST_F(RemovalHandOff, TheCopiesAreNotLedElsewhere) {
   };
   for (const LeadCase& c : cases) {
     SCOPED_TRACE(c.label);
-    Restart();
-    Installed();
+    Again();
     host::PutFile(winIni, "[fonts]");
     const std::string label = c.label;
     if (label.find("TEMP") == 0) host::MakeJunction(c.temp, system);
@@ -233,7 +277,7 @@ TEST_F(RemovalHandOff, TheCopiesAreNotLedElsewhere) {
   }
 }
 
-TEST_F(RemovalHandOff, WininitIsAppendedTo) {
+TEST_F(RemovalHandOffOn9x, WininitIsAppendedTo) {
   host::PutFile(Wininit, "[rename]\r\nnul=C:\\old.tmp");  // no line end at its end
   StartRemovalAnswering(os::IdYes);
   const std::string section =
@@ -248,7 +292,7 @@ TEST_F(RemovalHandOff, WininitIsAppendedTo) {
   EXPECT_EQ(host::Processes().size(), 2u);
 }
 
-TEST_F(RemovalHandOff, ATempPathWithBlanksStillStartsTheRemoval) {
+TEST_F(RemovalHandOffOn9x, ATempPathWithBlanksStillStartsTheRemoval) {
   const std::string temp = Cp("C:\\Users\\Jan Novák\\Local Settings\\Temp");
   host::PutFile(temp + "\\other.tmp", "");
   SetEnvironmentWith({"TEMP=" + temp});
@@ -271,7 +315,7 @@ struct TempCase {
   bool copied;
 };
 
-TEST_F(RemovalHandOff, ATempPathTooLongForTheCopyToReadItsPathIsNotUsed) {
+TEST_F(RemovalHandOffOn9x, ATempPathTooLongForTheCopyToReadItsPathIsNotUsed) {
   // The copy reads its own path back into 255 bytes to find its log:
   // "\~REMOVE.TMP" after TEMP must fit into 254 characters, so 242 do and
   // 243 do not.  At 247 the copy would find itself as "...\~REMOV", look
@@ -281,8 +325,7 @@ TEST_F(RemovalHandOff, ATempPathTooLongForTheCopyToReadItsPathIsNotUsed) {
                             {248, false}, {250, false}, {300, false}};
   for (const TempCase& c : cases) {
     SCOPED_TRACE(c.length);
-    Restart();
-    Installed();
+    Again();
     std::string temp = "C:\\Temp";
     while (temp.size() < c.length) temp += temp.size() % 100 == 99 ? '\\' : 'x';
     temp.resize(c.length);
@@ -295,7 +338,7 @@ TEST_F(RemovalHandOff, ATempPathTooLongForTheCopyToReadItsPathIsNotUsed) {
       ExpectConfirmationThen({});
       EXPECT_EQ(File(temp + "\\~REMOVE.TMP"), File(machine::Tool));
       EXPECT_EQ(host::Processes().at(0).commandLine, "\"" + temp + "\\~REMOVE.TMP\" /REMOVE");
-      EXPECT_FALSE(Registered());
+      EXPECT_TRUE(Registered());  // until the removal
       // and the copy finds its log and removes the product
       RunStartedProcess();
       const std::vector<host::Box> boxes = NewBoxes();
@@ -315,7 +358,7 @@ TEST_F(RemovalHandOff, ATempPathTooLongForTheCopyToReadItsPathIsNotUsed) {
   }
 }
 
-TEST_F(RemovalHandOff, WithoutTempTheRootOfTheCurrentDriveIsUsedWithoutWindirNoWininit) {
+TEST_F(RemovalHandOffOn9x, WithoutTempTheRootOfTheCurrentDriveIsUsedWithoutWindirNoWininit) {
   SetEnvironmentWith({"TEMP", "windir"});
   StartRemovalAnswering(os::IdYes);
   ExpectConfirmationThen({});
@@ -328,18 +371,17 @@ TEST_F(RemovalHandOff, WithoutTempTheRootOfTheCurrentDriveIsUsedWithoutWindirNoW
             (std::vector<std::string>{"\\~REMOVE.TMP", "\\~REMOVE.DAT"}));
   ASSERT_EQ(host::Processes().size(), 1u);
   EXPECT_EQ(host::Processes()[0].commandLine, "\"\\~REMOVE.TMP\" /REMOVE");
-  EXPECT_FALSE(Registered());
+  EXPECT_TRUE(Registered());  // until the removal
 }
 
-TEST_F(RemovalHandOff, AWindowsDirectoryTooLongForWininitGetsNoFileOfACutName) {
+TEST_F(RemovalHandOffOn9x, AWindowsDirectoryTooLongForWininitGetsNoFileOfACutName) {
   // "\WININIT.INI" after WINDIR must fit into 255 characters: 243 do, 244
   // do not (cut, the name would lose its end and name another file, such
   // as "...\WININI"); nothing is written then, and the removal goes on
   const TempCase cases[] = {{243, true}, {244, false}, {248, false}, {300, false}};
   for (const TempCase& c : cases) {
     SCOPED_TRACE(c.length);
-    Restart();
-    Installed();
+    Again();
     std::string windir = "C:\\Win";
     while (windir.size() < c.length) windir += windir.size() % 100 == 99 ? '\\' : 'w';
     host::PutFile(windir.substr(0, 248) + "\\system.ini", "");
@@ -361,7 +403,7 @@ TEST_F(RemovalHandOff, AWindowsDirectoryTooLongForWininitGetsNoFileOfACutName) {
     }
     EXPECT_EQ(host::DeletionsAtRestart(), (std::vector<std::string>{RemovalCopy, LogCopy}));
     EXPECT_EQ(host::Processes().size(), 1u);
-    EXPECT_FALSE(Registered());
+    EXPECT_TRUE(Registered());  // until the removal
   }
 }
 
@@ -370,7 +412,7 @@ struct WindirCase {
   bool written;  // WININIT.INI written in that folder
 };
 
-TEST_F(RemovalHandOff, WininitIsWrittenOnlyInTheSystemsWindowsFolder) {
+TEST_F(RemovalHandOffOn9x, WininitIsWrittenOnlyInTheSystemsWindowsFolder) {
   // WINDIR comes from the user's environment, which any program of the
   // user can change; the removal runs as administrator
   const WindirCase cases[] = {
@@ -386,8 +428,7 @@ TEST_F(RemovalHandOff, WininitIsWrittenOnlyInTheSystemsWindowsFolder) {
   };
   for (const WindirCase& c : cases) {
     SCOPED_TRACE(c.windir);
-    Restart();
-    Installed();
+    Again();
     host::PutFile("C:\\Users\\Jan\\Fake\\notes.txt", "");
     SetEnvironmentWith({"windir=" + c.windir});
     const std::vector<std::string> before = Everything();
@@ -401,26 +442,199 @@ TEST_F(RemovalHandOff, WininitIsWrittenOnlyInTheSystemsWindowsFolder) {
     }
     // nothing else anywhere: no WININIT.INI where WINDIR points
     std::vector<std::string> expected = before;
-    expected.erase(std::find(expected.begin(), expected.end(),
-                             std::string("HKLM\\") + machine::UninstallKey));
     expected.insert(expected.end(), made.begin(), made.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Everything(), expected);
     // the system deletes the copies all the same, and the removal goes on
     EXPECT_EQ(host::DeletionsAtRestart(), (std::vector<std::string>{RemovalCopy, LogCopy}));
     EXPECT_EQ(host::Processes().size(), 1u);
-    EXPECT_FALSE(Registered());
+    EXPECT_TRUE(Registered());  // until the removal
   }
 }
 
-TEST_F(RemovalHandOff, AWininitThatCannotBeWrittenDoesNotStopTheRemoval) {
+TEST_F(RemovalHandOffOn9x, AWininitThatCannotBeWrittenDoesNotStopTheRemoval) {
   host::DenyWritesBelow(machine::Windows);
   StartRemovalAnswering(os::IdYes);
   ExpectConfirmationThen({});
   EXPECT_EQ(File(Wininit), "<none>");
   EXPECT_EQ(host::DeletionsAtRestart(), (std::vector<std::string>{RemovalCopy, LogCopy}));
   EXPECT_EQ(host::Processes().size(), 1u);
+  EXPECT_TRUE(Registered());  // until the removal
+}
+
+TEST_F(RemovalHandOff, AnsweredYesHandsTheRemovalToACopyInAFolderOfItsOwn) {
+  const std::vector<std::string> before = Everything();
+  StartRemovalAnswering(os::IdYes);
+  ExpectConfirmationThen({});
+  ASSERT_EQ(host::Processes().size(), 1u);
+  const host::Process started = host::Processes()[0];
+  const std::string folder = FolderOfFile(started.program);
+  EXPECT_TRUE(IsRemovalFolder(folder)) << folder;
+  EXPECT_EQ(started.program, folder + "\\~REMOVE.TMP");
+  EXPECT_EQ(started.commandLine, "\"" + started.program + "\" /REMOVE");
+  EXPECT_EQ(started.creationFlags, os::CreateNewConsole | os::NormalPriorityClass);
+  EXPECT_EQ(started.programBytes, File(machine::Tool));
+  EXPECT_EQ(File(folder + "\\~REMOVE.DAT"), File(InstallLog));
+  // made by this run, for administrators and the system only
+  EXPECT_EQ(host::SecurityDescriptorOf(folder), AdministratorsOnly);
+  // the copies and then their folder go at the next start
+  EXPECT_EQ(host::DeletionsAtRestart(),
+            (std::vector<std::string>{folder + "\\~REMOVE.TMP", folder + "\\~REMOVE.DAT", folder}));
+  // nothing else is made anywhere: nothing in TEMP, no WININIT.INI, which
+  // this family of Windows does not read
+  std::vector<std::string> expected = before;
+  expected.push_back(folder + "\\");
+  expected.push_back(folder + "\\~REMOVE.TMP");
+  expected.push_back(folder + "\\~REMOVE.DAT");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Everything(), expected);
+  EXPECT_EQ(File(Wininit), "<none>");
+  // the uninstall entry goes in the removal, which the copy then does
+  EXPECT_TRUE(Registered());
+  RunStartedProcess();
+  const std::vector<host::Box> boxes = NewBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, RemovalSuccess);
   EXPECT_FALSE(Registered());
+  EXPECT_FALSE(host::Exists(machine::InstallDirectory));
+}
+
+struct AttackCase {
+  const char* label;
+  std::function<void(const std::string& firstFolder)> attack;
+};
+
+// A program of the user, running unelevated, changes what it can at the
+// moment it chooses (an opportunistic lock on a file the tool opens gives
+// it that moment): it re-points TEMP, takes the removal folder's name
+// first, or writes into the copies.  The program started as administrator
+// is the tool all the same, its log is the install log, and nothing
+// outside the tool's own folder is written.
+TEST_F(RemovalHandOff, WhatAUsersProgramDoesMeanwhileNeverStartsItsProgram) {
+  const std::string evil = "C:\\Users\\Jan\\Evil";
+  const AttackCase cases[] = {
+      {"TEMP re-pointed as the process starts",
+       [&](const std::string&) {
+         host::RepointMeanwhile(Temp, evil, host::Moment::AtProcessStart);
+       }},
+      {"TEMP re-pointed into the system folder after a check of the copy's path",
+       [&](const std::string&) {
+         host::RepointMeanwhile(Temp, System, host::Moment::AfterCheck, RemovalCopy);
+       }},
+      {"the folder's name taken first, a junction into the system folder",
+       [&](const std::string& first) { host::MakeJunction(first, System); }},
+      {"the folder's name taken first, a folder with a program in it",
+       [&](const std::string& first) {
+         host::PutFile(first + "\\~REMOVE.TMP", "MZ another program");
+       }},
+      {"the copy written right after it is made",
+       [&](const std::string& first) {
+         host::WriteMeanwhile(first + "\\~REMOVE.TMP", "MZ another program",
+                              host::Moment::AfterCopy);
+       }},
+      {"the copy written as the process starts",
+       [&](const std::string& first) {
+         host::WriteMeanwhile(first + "\\~REMOVE.TMP", "MZ another program",
+                              host::Moment::AtProcessStart);
+       }},
+      {"the removal folder re-pointed as the process starts",
+       [&](const std::string& first) {
+         host::RepointMeanwhile(first, evil, host::Moment::AtProcessStart);
+       }},
+  };
+  // the name the first try gives, the same after each restart of the machine
+  StartRemovalAnswering(os::IdYes);
+  ASSERT_EQ(host::Processes().size(), 1u);
+  const std::string first = FolderOfFile(host::Processes()[0].program);
+  for (const AttackCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Again();
+    host::PutFile(evil + "\\~REMOVE.TMP", "MZ another program");
+    host::PutFile(evil + "\\~REMOVE.DAT", "FC:\\Windows\\win.ini\r\n");
+    c.attack(first);
+    std::vector<std::string> system;
+    for (const std::string& thing : Everything())
+      if (thing.compare(0, System.size(), System) == 0) system.push_back(thing);
+    StartRemovalAnswering(os::IdYes);
+    ExpectConfirmationThen({});
+    ASSERT_EQ(host::Processes().size(), 1u);
+    const host::Process started = host::Processes()[0];
+    EXPECT_EQ(started.programBytes, File(machine::Tool));
+    EXPECT_TRUE(IsRemovalFolder(FolderOfFile(started.program))) << started.program;
+    EXPECT_EQ(File(FolderOfFile(started.program) + "\\~REMOVE.DAT"), File(InstallLog));
+    EXPECT_EQ(host::SecurityDescriptorOf(FolderOfFile(started.program)), AdministratorsOnly);
+    EXPECT_EQ(host::WritesMeanwhileMade(), 0u);
+    // nothing in the system folder was written or deleted
+    std::vector<std::string> systemAfter;
+    for (const std::string& thing : Everything())
+      if (thing.compare(0, System.size(), System) == 0) systemAfter.push_back(thing);
+    EXPECT_EQ(systemAfter, system);
+    EXPECT_EQ(File(System + "\\cmd.exe"), "MZ command prompt");
+    EXPECT_EQ(File(evil + "\\~REMOVE.TMP"), "MZ another program");
+    // nothing is deleted at the next start but the tool's own
+    for (const std::string& path : host::DeletionsAtRestart()) {
+      EXPECT_EQ(FolderOfFile(path + "\\x").substr(0, SharedTemp.size() + 4), SharedTemp + "\\~RM")
+          << path;
+    }
+  }
+}
+
+struct WindowsFolderCase {
+  const char* label;
+  std::string windows;        // GetWindowsDirectoryA
+  std::string sharedWindows;  // GetSystemWindowsDirectoryA; "-" for a system without it
+  std::string folderBelow;    // where the removal folder is made
+};
+
+// The folder is found from the system, never from the environment (WINDIR,
+// TEMP and TMP are the user's to set).  On a terminal server the Windows
+// folder of GetWindowsDirectoryA may be the user's own.
+TEST_F(RemovalHandOff, TheRemovalFolderLiesInTheSharedWindowsFolder) {
+  const WindowsFolderCase cases[] = {
+      {"as usual", "C:\\Windows", "C:\\Windows", SharedTemp},
+      {"a terminal server", "C:\\Users\\Jan\\WINDOWS", "C:\\Windows", SharedTemp},
+      {"Windows on another folder", "C:\\WINNT", "C:\\WINNT", "C:\\WINNT\\Temp"},
+      {"a system without the shared folder's call", "C:\\WINNT", "-", "C:\\WINNT\\Temp"},
+  };
+  for (const WindowsFolderCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Again();
+    host::PutFile(c.folderBelow + "\\other.tmp", "");
+    host::PutFile("C:\\Users\\Jan\\WINDOWS\\Temp\\other.tmp", "");
+    host::SetWindowsDirectory(c.windows);
+    if (c.sharedWindows == "-")
+      host::WithoutCalls({"GetSystemWindowsDirectoryA"});
+    else
+      host::SetSystemWindowsDirectory(c.sharedWindows);
+    SetEnvironmentWith({"windir=C:\\Users\\Jan\\Fake", "TEMP=C:\\Users\\Jan\\Fake",
+                        "TMP=C:\\Users\\Jan\\Fake"});
+    StartRemovalAnswering(os::IdYes);
+    ExpectConfirmationThen({});
+    ASSERT_EQ(host::Processes().size(), 1u);
+    const std::string folder = FolderOfFile(host::Processes()[0].program);
+    EXPECT_EQ(folder.substr(0, c.folderBelow.size() + 4), c.folderBelow + "\\~RM");
+    EXPECT_FALSE(host::Exists("C:\\Users\\Jan\\Fake"));
+  }
+}
+
+TEST_F(RemovalHandOff, WithoutAFolderOfItsOwnNothingIsStarted) {
+  const std::vector<std::string> cases[] = {
+      // NT 4 and older: no descriptor can be made of the text
+      {"ConvertStringSecurityDescriptorToSecurityDescriptorA"},
+      // no Temp in the Windows folder
+      {},
+  };
+  for (const std::vector<std::string>& missing : cases) {
+    Again();
+    host::WithoutCalls(missing);
+    if (missing.empty()) host::SetSystemWindowsDirectory("C:\\Users\\Jan");
+    const std::vector<std::string> before = Everything();
+    StartRemovalAnswering(os::IdYes);
+    ExpectConfirmationThen({CannotStart});
+    EXPECT_TRUE(host::Processes().empty());
+    EXPECT_EQ(Everything(), before);
+    EXPECT_TRUE(Registered());
+  }
 }
 
 TEST_F(RemovalHandOff, ACopyThatCannotBeStartedIsTold) {
@@ -428,19 +642,21 @@ TEST_F(RemovalHandOff, ACopyThatCannotBeStartedIsTold) {
   StartRemovalAnswering(os::IdYes);
   ExpectConfirmationThen({CannotStart});
   EXPECT_TRUE(Registered());
-  // the copies stay, to be deleted at the next start
-  EXPECT_NE(File(RemovalCopy), "<none>");
-  EXPECT_EQ(File(Wininit), "[rename]\r\nnul=" + RemovalCopy + "\r\nnul=" + LogCopy + "\r\n\r\n");
+  // the copies stay in their folder, to be deleted with it at the next start
+  ASSERT_EQ(host::DeletionsAtRestart().size(), 3u);
+  const std::string folder = host::DeletionsAtRestart()[2];
+  EXPECT_TRUE(IsRemovalFolder(folder));
+  EXPECT_EQ(File(folder + "\\~REMOVE.TMP"), File(machine::Tool));
+  EXPECT_EQ(File(Wininit), "<none>");
 }
 
 TEST_F(RemovalHandOff, WithoutTheRightToChangeTheMachinesKeysTheRemovalStillStarts) {
   host::DenyRegistryWrites(os::HkeyLocalMachine);
   StartRemovalAnswering(os::IdYes);
-  ExpectConfirmationThen({});  // neither failure is told
+  ExpectConfirmationThen({});  // the deletions at the next start cannot be noted: not told
   EXPECT_EQ(host::Processes().size(), 1u);
   EXPECT_TRUE(Registered());
   EXPECT_TRUE(host::DeletionsAtRestart().empty());
-  EXPECT_NE(File(Wininit), "<none>");
 }
 
 struct EnvironmentCase {

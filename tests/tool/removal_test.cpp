@@ -2,6 +2,7 @@
 // from the last line to the first, the summary, and the wait before it.
 #include "removal.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -24,8 +25,11 @@ const std::string Docs = Dir + "\\Docs";
 const std::string Exe = Dir + "\\DV2.EXE";
 const std::string Rtf = Dir + "\\DV2.RTF";
 const std::string Manual = Docs + "\\manual.txt";
-// an uninstall entry, the only kind of key a log may name
-const char TestKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvola Test";
+// the product's own uninstall entry: the only key a log may name, with the
+// keys below it
+const std::string TestKey = machine::UninstallKey;
+// another product's uninstall entry
+const char OtherEntry[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kalkulacka";
 const char OtherKey[] = "Software\\Orvola Test";
 const std::string WinIni = "C:\\Windows\\win.ini";
 
@@ -66,57 +70,58 @@ class Removal : public ToolMachine {
     return boxes[0].text;
   }
 
-  static bool KeyThere() { return Value(os::HkeyLocalMachine, TestKey, "x") != "<none>"; }
+  static bool EntryThere() { return Value(os::HkeyLocalMachine, TestKey, "x") != "<none>"; }
 };
 
 struct LogCase {
   const char* label;
   std::string log;
   bool success;
-  std::vector<std::string> left;  // of Exe, Rtf, Manual, Docs, Dir and the key
+  std::vector<std::string> left;  // of Exe, Rtf, Manual, Docs and Dir
 };
 
 TEST_F(Removal, LinesAreActedOnFromTheLastToTheFirst) {
-  const std::string all[] = {Exe, Rtf, Manual, Docs + "\\", Dir + "\\", "key"};
+  const std::string all[] = {Exe, Rtf, Manual, Docs + "\\", Dir + "\\"};
   const std::vector<std::string> everything(std::begin(all), std::end(all));
   const LogCase cases[] = {
       {"an empty log", "", true, everything},
       {"Ctrl-Z at the start", "\x1A" "F" + Exe + "\r\n", true, everything},
       {"Ctrl-Z at the start of a line", "F" + Exe + "\r\n\x1A" "F" + Rtf + "\r\n", true,
-       {Rtf, Manual, Docs + "\\", Dir + "\\", "key"}},
+       {Rtf, Manual, Docs + "\\", Dir + "\\"}},
       // a control character belongs to no plain path: the line fails
       {"Ctrl-Z inside a line", "F" + Exe + "\x1A\r\n", false, everything},
       // an empty path is no drive path: it names nothing to remove
       {"a bare D and a bare F", "D\r\nF\r\n", false, everything},
       {"a directory before its content", "D" + Docs + "\r\nF" + Manual + "\r\n", true,
-       {Exe, Rtf, Dir + "\\", "key"}},
+       {Exe, Rtf, Dir + "\\"}},
       {"a directory after its content", "F" + Manual + "\r\nD" + Docs + "\r\n", false,
-       {Exe, Rtf, Docs + "\\", Dir + "\\", "key"}},
+       {Exe, Rtf, Docs + "\\", Dir + "\\"}},
       {"lone CR and lone LF end lines too", "F" + Exe + "\rF" + Rtf + "\nF" + Manual, true,
-       {Docs + "\\", Dir + "\\", "key"}},
+       {Docs + "\\", Dir + "\\"}},
       {"a directory holding unlisted files", "D" + Dir + "\r\nF" + Exe + "\r\nF" + Manual, false,
-       {Rtf, Docs + "\\", Dir + "\\", "key"}},
+       {Rtf, Docs + "\\", Dir + "\\"}},
       {"things no longer there", "FC:\\gone.txt\r\nDC:\\Gone\r\nF" + Exe + "\r\n", true,
-       {Rtf, Manual, Docs + "\\", Dir + "\\", "key"}},
+       {Rtf, Manual, Docs + "\\", Dir + "\\"}},
       {"F naming a directory, D naming a file", "F" + Docs + "\r\nD" + Exe + "\r\n", false,
        everything},
       {"a lower-case letter", "f" + Exe + "\r\n", false, everything},
       {"another letter", "X" + Exe + "\r\n", false, everything},
       {"an empty line", "F" + Exe + "\r\n\r\nF" + Rtf + "\r\n", false,
-       {Manual, Docs + "\\", Dir + "\\", "key"}},
+       {Manual, Docs + "\\", Dir + "\\"}},
       // " C:\..." is no drive path
       {"a blank before the path", "F " + Exe + "\r\n", false, everything},
       // Windows drops the blanks and dots at the end of a path: the file is
       // the one the line names without them
       {"blanks after the path", "F" + Exe + "  \r\n", true,
-       {Rtf, Manual, Docs + "\\", Dir + "\\", "key"}},
+       {Rtf, Manual, Docs + "\\", Dir + "\\"}},
       // the system would read the path only up to the NUL: the line names
       // no file at all and must not remove the one before the NUL
       {"a NUL inside a path", "F" + Exe + std::string("\0.bak\r\n", 7), false, everything},
       {"a NUL inside a key", std::string("RHKLM\\") + TestKey + std::string("\0x\r\n", 4), false,
        everything},
-      {"a key below HKLM", std::string("RHKLM\\") + TestKey + "\r\n", true,
-       {Exe, Rtf, Manual, Docs + "\\", Dir + "\\"}},
+      {"the own uninstall entry", std::string("RHKLM\\") + TestKey + "\r\n", true, everything},
+      {"a key below it, not there", std::string("RHKLM\\") + TestKey + "\\Details\r\n", false,
+       everything},
       {"a key no longer there", "RHKLM\\Software\\Gone\r\n", false, everything},
       {"a key with subkeys", "RHKLM\\Software\r\n", false, everything},
       {"hklm in lower case", std::string("Rhklm\\") + TestKey + "\r\n", false, everything},
@@ -130,16 +135,16 @@ TEST_F(Removal, LinesAreActedOnFromTheLastToTheFirst) {
     EXPECT_EQ(Remove(c.log), c.success ? Success : Failure);
     std::vector<std::string> left;
     for (const std::string& thing : everything) {
-      const bool there = thing == "key" ? KeyThere()
-                                        : host::Exists(thing.back() == '\\'
-                                                           ? thing.substr(0, thing.size() - 1)
-                                                           : thing);
-      if (there) left.push_back(thing);
+      if (host::Exists(thing.back() == '\\' ? thing.substr(0, thing.size() - 1) : thing))
+        left.push_back(thing);
     }
     EXPECT_EQ(left, c.left);
-    // an "R" line only reaches the registry with "HKLM\" as written
+    // the uninstall entry goes last, whatever the lines gave
+    EXPECT_FALSE(EntryThere());
+    // an "R" line only reaches the registry with "HKLM\" as written: else
+    // the one call is that which deletes the uninstall entry
     if (c.log.find("RHKLM\\") == std::string::npos) {
-      EXPECT_EQ(host::RegistryCallCount(), calls);
+      EXPECT_EQ(host::RegistryCallCount(), calls + 1);
     }
     // the copy and its log stay for Windows to delete
     EXPECT_TRUE(host::Exists(RemovalCopy));
@@ -185,8 +190,15 @@ TEST_F(Removal, LinesThatLeadElsewhereFailAndTouchNothing) {
       std::string("RHKLM\\") + OtherKey,
       "RHKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
       "RHKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\",
-      "RHKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\\\Orvola Test",
+      "RHKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\\\Orvola",
       std::string("RHKLM\\") + TestKey + "\\",
+      std::string("RHKLM\\") + TestKey + "\\\\Details",
+      // another product's uninstall entry, one whose name only begins with
+      // the product's, and a key below another product's entry
+      std::string("RHKLM\\") + OtherEntry,
+      std::string("RHKLM\\") + TestKey + " Test",
+      std::string("RHKLM\\") + TestKey + "2",
+      std::string("RHKLM\\") + OtherEntry + "\\Orvola",
   };
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
@@ -195,15 +207,22 @@ TEST_F(Removal, LinesThatLeadElsewhereFailAndTouchNothing) {
     host::PutFile(Dir + "\\nul", "another");
     host::PutFile(LogCopy, "");
     host::PutFile(machine::InstallLog, "");
-    const std::vector<std::string> before = Everything();
+    host::SetRegistryValue(os::HkeyLocalMachine, TestKey + " Test", "x", os::RegSz, "");
+    host::SetRegistryValue(os::HkeyLocalMachine, TestKey + "2", "x", os::RegSz, "");
+    host::SetRegistryValue(os::HkeyLocalMachine, OtherEntry + std::string("\\Orvola"), "x",
+                           os::RegSz, "");
+    std::vector<std::string> before = Everything();
     const std::size_t registryCalls = host::RegistryCallCount();
     const std::uint64_t pathCalls = host::PathCallCount();
     EXPECT_EQ(Remove(line + "\r\n"), Failure);
+    // all is as it was but the product's own uninstall entry, which goes last
+    before.erase(std::find(before.begin(), before.end(), "HKLM\\" + TestKey));
     EXPECT_EQ(Everything(), before);
     EXPECT_EQ(File(WinIni), "[fonts]");
-    // nothing is even looked for at such a path or key
+    // nothing is even looked for at such a path or key: the one registry
+    // call deletes the uninstall entry
     EXPECT_EQ(host::PathCallCount(), pathCalls);
-    EXPECT_EQ(host::RegistryCallCount(), registryCalls);
+    EXPECT_EQ(host::RegistryCallCount(), registryCalls + 1);
   }
 }
 
@@ -222,6 +241,71 @@ TEST_F(Removal, AJunctionOnTheWayIsNotFollowed) {
   EXPECT_EQ(File(Docs + "\\target.txt"), "not listed");
   EXPECT_EQ(File(StartMenu + "\\win.ini"), "[fonts]");  // the junction stays too
   EXPECT_FALSE(host::Exists(Exe));                      // a plain line is acted on
+}
+
+struct RepointCase {
+  const char* label;
+  std::string line;     // of the log
+  std::string swapped;  // re-pointed after the removal checked the line's path
+  std::string target;
+};
+
+// The user's program can also wait until the removal has checked a path
+// and re-point a folder on it then (an opportunistic lock on a file the
+// removal opens gives it the moment).  The item is opened as itself, what
+// the handle refers to is checked and deleted by that handle: nothing
+// where the junction leads is deleted.
+TEST_F(Removal, AFolderRePointedAfterTheCheckLeadsNowhere) {
+  using machine::Programs;
+  using machine::StartMenu;
+  const std::string victim = "C:\\Windows\\Victim";
+  const std::string shortcut = StartMenu + "\\ Orvola.lnk";
+  const RepointCase cases[] = {
+      {"the shortcut's folder", "F" + shortcut, StartMenu, victim},
+      {"a folder further up", "F" + shortcut, Programs, victim + "\\Programs"},
+      {"the Start-menu subfolder itself", "D" + StartMenu, StartMenu, victim + "\\Empty"},
+      {"a folder below it", "D" + StartMenu + "\\Sub", StartMenu, victim},
+  };
+  for (const RepointCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Again();
+    host::PutFile(shortcut, "shortcut");
+    host::PutFile(StartMenu + "\\Sub\\x", "");
+    ASSERT_TRUE(os::DeleteFileA(StartMenu + "\\Sub\\x"));
+    host::PutFile(victim + "\\ Orvola.lnk", "the system's");
+    host::PutFile(victim + "\\Programs\\Orvola\\ Orvola.lnk", "the system's");
+    host::PutFile(victim + "\\Sub\\x", "");
+    ASSERT_TRUE(os::DeleteFileA(victim + "\\Sub\\x"));
+    host::PutFile(victim + "\\Empty\\x", "");
+    ASSERT_TRUE(os::DeleteFileA(victim + "\\Empty\\x"));
+    std::vector<std::string> victims;
+    for (const std::string& thing : Everything())
+      if (thing.compare(0, victim.size(), victim) == 0) victims.push_back(thing);
+    host::RepointMeanwhile(c.swapped, c.target, host::Moment::AfterCheck, c.line.substr(1));
+    EXPECT_EQ(Remove(c.line + "\r\n"), Failure);
+    EXPECT_EQ(host::RepointsMeanwhileMade(), 1u);
+    std::vector<std::string> after;
+    for (const std::string& thing : Everything())
+      if (thing.compare(0, victim.size(), victim) == 0) after.push_back(thing);
+    EXPECT_EQ(after, victims);
+  }
+  // where nothing was re-pointed, the same lines are acted on
+  Again();
+  host::PutFile(shortcut, "shortcut");
+  EXPECT_EQ(Remove("D" + StartMenu + "\r\nF" + shortcut + "\r\n"), Success);
+  EXPECT_FALSE(host::Exists(StartMenu));
+}
+
+// Systems before Vista cannot tell which item a handle refers to nor delete
+// by it: there the removal deletes by path, after the checks by path.
+TEST_F(Removal, OlderSystemsDeleteByPath) {
+  host::WithoutCalls({"GetFinalPathNameByHandleA", "SetFileInformationByHandle"});
+  host::PutFile(machine::StartMenu + "\\ Orvola.lnk", "shortcut");
+  EXPECT_EQ(Remove("D" + machine::StartMenu + "\r\nF" + machine::StartMenu +
+                   "\\ Orvola.lnk\r\nF" + Exe + "\r\n"),
+            Success);
+  EXPECT_FALSE(host::Exists(machine::StartMenu));
+  EXPECT_FALSE(host::Exists(Exe));
 }
 
 TEST_F(Removal, WithoutItsLogNothingIsRemoved) {

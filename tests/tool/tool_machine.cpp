@@ -56,6 +56,7 @@ void ToolMachine::Prepare() {
     host::PutFile(std::string(InstallDirectory) + "\\" + file.first, file.second);
   host::PutFile(std::string(Windows) + "\\system32\\cmd.exe", "MZ command prompt");
   host::PutFile(std::string(Temp) + "\\other.tmp", "another program's");
+  host::PutFile(std::string(Windows) + "\\Temp\\other.tmp", "another program's");
   host::PutFile(Programs + "\\Accessories\\Notepad.lnk", "shortcut to notepad");
   host::PutFile(Startup + "\\desktop.ini", "[.ShellClassInfo]");
   host::SetRegistryValue(os::HkeyCurrentUser, ShellFoldersKey, "Programs", os::RegSz,
@@ -113,7 +114,8 @@ std::vector<std::string> ToolMachine::Everything() const {
   std::vector<std::string> all;
   const std::filesystem::path drive = root + "/C";
   for (const auto& entry : std::filesystem::recursive_directory_iterator(drive)) {
-    std::string path = "C:\\" + std::filesystem::relative(entry.path(), drive).string();
+    // a junction listed at its own place, not where it leads
+    std::string path = "C:\\" + entry.path().lexically_relative(drive).string();
     std::replace(path.begin(), path.end(), '/', '\\');
     all.push_back(entry.is_directory() ? path + "\\" : path);
   }

@@ -1,6 +1,7 @@
 // A whole life of the product on Jan's machine: installed, installed again,
 // removed from the list of installed programs; afterwards nothing of it is
-// left but the two copies in TEMP and what deletes them at the next start.
+// left but the two copies in the removal's own folder, which the system
+// deletes at its next start.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 
 namespace {
 
-using machine::LogCopy;
-using machine::RemovalCopy;
 using machine::Wininit;
 
 class WholeLife : public ToolMachine {
@@ -46,7 +45,10 @@ TEST_F(WholeLife, InstalledTwiceThenRemoved) {
   ToolMain();
   EXPECT_EQ(NewBoxes().size(), 2u);  // the two questions, nothing more
   ASSERT_EQ(host::Processes().size(), 1u);
-  EXPECT_EQ(host::Processes()[0].commandLine, "\"" + RemovalCopy + "\" /REMOVE");
+  const std::string removalCopy = host::Processes()[0].program;
+  const std::string folder = removalCopy.substr(0, removalCopy.rfind('\\'));
+  const std::string logCopy = folder + "\\~REMOVE.DAT";
+  EXPECT_EQ(host::Processes()[0].commandLine, "\"" + removalCopy + "\" /REMOVE");
 
   // the copy does the removal once the first process has ended
   RunStartedProcess();
@@ -61,14 +63,14 @@ TEST_F(WholeLife, InstalledTwiceThenRemoved) {
   const std::string installed = std::string(machine::InstallDirectory) + "\\";
   for (const std::string& thing : before)
     if (thing.compare(0, installed.size(), installed) != 0) expected.push_back(thing);
-  expected.push_back(RemovalCopy);
-  expected.push_back(LogCopy);
-  expected.push_back(Wininit);
+  expected.push_back(folder + "\\");
+  expected.push_back(removalCopy);
+  expected.push_back(logCopy);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Everything(), expected);
-  // and those three delete the two copies when Windows next starts
-  EXPECT_EQ(File(Wininit), "[rename]\r\nnul=" + RemovalCopy + "\r\nnul=" + LogCopy + "\r\n\r\n");
-  EXPECT_EQ(host::DeletionsAtRestart(), (std::vector<std::string>{RemovalCopy, LogCopy}));
+  EXPECT_EQ(File(Wininit), "<none>");
+  // and the system deletes the copies and their folder when it next starts
+  EXPECT_EQ(host::DeletionsAtRestart(), (std::vector<std::string>{removalCopy, logCopy, folder}));
 }
 
 TEST_F(WholeLife, RemovedFromADirectoryWithAForeignFile) {
@@ -89,6 +91,40 @@ TEST_F(WholeLife, RemovedFromADirectoryWithAForeignFile) {
   EXPECT_EQ(File(std::string(machine::InstallDirectory) + "\\DIAR.TXT"), "Denne\r\n");
   EXPECT_FALSE(host::Exists(machine::Tool));
   EXPECT_FALSE(host::Exists(machine::StartMenu));
+}
+
+// A removal cut off part way, or one whose copy refuses its log, leaves the
+// uninstall entry: the removal can be started again from the list of
+// installed programs, and then goes through.
+TEST_F(WholeLife, ARemovalThatDidNotActOnTheLogCanBeStartedAgain) {
+  host::AnswerBoxes({os::IdNo});
+  RunTool("/INSTALL");
+  host::SetCommandLine(UninstallCommand());
+  host::AnswerBoxes({os::IdYes});
+  ToolMain();
+  // a program of the user rewrites... nothing it can reach: the install log
+  // itself goes missing before the copy reads it, as on a disk error
+  const std::string installLog = machine::InstallLog;
+  std::string log;
+  ASSERT_TRUE(host::GetFile(installLog, log));
+  host::PutFile(installLog, log + "FC:\\Windows\\win.ini\r\n");
+  RunStartedProcess();
+  std::vector<host::Box> boxes = NewBoxes();
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[3].type, os::MbOk | os::MbIconError);  // "Nenalezen soubor ...!"
+  EXPECT_EQ(UninstallCommand(), "\"C:\\Program Files\\Orvola\\REMOVE.EXE\"");
+
+  host::PutFile(installLog, log);
+  host::SetModuleFileName(machine::Tool);
+  host::SetCommandLine(UninstallCommand());
+  host::AnswerBoxes({os::IdYes});
+  ToolMain();
+  RunStartedProcess();
+  boxes = NewBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, Cp("Odinstalace úspěšně dokončena."));
+  EXPECT_FALSE(host::Exists(machine::InstallDirectory));
+  EXPECT_EQ(Value(os::HkeyLocalMachine, machine::UninstallKey, "UninstallString"), "<none>");
 }
 
 }  // namespace
