@@ -174,7 +174,8 @@ constexpr std::uint32_t InvalidFileAttributes = 0xFFFFFFFF;
 
 // GetFileAttributesA(path): the attributes of the file or directory itself
 // (a junction or symbolic link is not followed), or InvalidFileAttributes
-// when there is nothing of that name.
+// when there is nothing of that name (GetLastError: ErrorFileNotFound or
+// ErrorPathNotFound) or they cannot be read (another error).
 std::uint32_t GetFileAttributesA(const std::string& path);
 
 // GetFileInformationByHandle(file, &info): the dwFileAttributes of the item

@@ -52,13 +52,23 @@ bool IsPlainDrivePath(const std::string& path) {
   }
 }
 
+// Whether the system says that nothing is there, after a call that found
+// nothing.
+bool NothingThere() {
+  const std::uint32_t error = os::GetLastError();
+  return error == static_cast<std::uint32_t>(os::ErrorFileNotFound) ||
+         error == static_cast<std::uint32_t>(os::ErrorPathNotFound);
+}
+
 // Whether a folder on the way to the path, or what it names, is a junction
 // or a symbolic link: the system would follow it to another place, which
-// the user who made it chose.
+// the user who made it chose.  A folder whose attributes cannot be read
+// (for another reason than that nothing is there) may be one.
 bool PassesReparsePoint(const std::string& path) {
   for (std::size_t end = path.find('\\', 3);; end = path.find('\\', end + 1)) {
     const std::uint32_t attributes = os::GetFileAttributesA(path.substr(0, end));
-    if (attributes == os::InvalidFileAttributes) return false;  // nothing further on either
+    // nothing there, and nothing further on either
+    if (attributes == os::InvalidFileAttributes) return !NothingThere();
     if (attributes & os::FileAttributeReparsePoint) return true;
     if (end == std::string::npos) return false;
   }
@@ -101,11 +111,7 @@ Found LookFor(const std::string& path) {
     os::FindClose(found);
     return Found::Something;
   }
-  const std::uint32_t error = os::GetLastError();
-  return error == static_cast<std::uint32_t>(os::ErrorFileNotFound) ||
-                 error == static_cast<std::uint32_t>(os::ErrorPathNotFound)
-             ? Found::Nothing
-             : Found::NoAnswer;
+  return NothingThere() ? Found::Nothing : Found::NoAnswer;
 }
 
 bool PathExists(const std::string& path) { return LookFor(path) == Found::Something; }
@@ -129,7 +135,7 @@ bool DeleteItemIfExists(const std::string& path, bool folder) {
       path, os::Delete | os::FileReadAttributes,
       os::FileShareRead | os::FileShareWrite | os::FileShareDelete, os::OpenExisting,
       os::FileFlagOpenReparsePoint | (folder ? os::FileFlagBackupSemantics : 0));
-  if (item == os::InvalidHandle) return !PathExists(path);
+  if (item == os::InvalidHandle) return LookFor(path) == Found::Nothing;
   // what the handle refers to is checked, and deleted by the same handle:
   // a folder on the way re-pointed after the checks by path changes
   // nothing any more

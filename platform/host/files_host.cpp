@@ -797,8 +797,14 @@ std::uint32_t GetFileAttributesA(const std::string& path) {
   if (host::FailsNow("GetFileAttributesA", host::ErrorAccessDenied)) return InvalidFileAttributes;
   ++Fs().pathCalls;
   std::string hostPath;
-  if (!ResolveArgument(path, hostPath)) return InvalidFileAttributes;
+  if (!ResolveArgument(path, hostPath)) {
+    host::SetLastError(host::ErrorPathNotFound);
+    return InvalidFileAttributes;
+  }
   const std::uint32_t attributes = HostAttributes(hostPath);
+  if (attributes == InvalidFileAttributes)
+    host::SetLastError(IsFolder(ParentOf(hostPath)) ? host::ErrorFileNotFound
+                                                    : host::ErrorPathNotFound);
   WritesDue(host::Moment::AfterCheck, hostPath);
   return attributes;
 }
