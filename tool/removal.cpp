@@ -124,6 +124,21 @@ bool RemoveOwnUninstallEntry() {
   return status == os::ErrorFileNotFound;
 }
 
+// What a removal started again from the list of installed programs needs:
+// the installed tool, its log, and the install directory that holds them.
+// Their rank in the order in which they go: the tool first (the list then
+// cannot start the removal any more), its log only once the tool is gone,
+// the directory last; -1 for any other line.
+int ToolItselfRank(const std::string& line) {
+  if (line.size() < 2) return -1;
+  const std::string path = line.substr(1);
+  const std::string directory = InstallDirectory;
+  if (line[0] == 'F' && SameIgnoringAsciiCase(path, directory + "\\REMOVE.EXE")) return 0;
+  if (line[0] == 'F' && SameIgnoringAsciiCase(path, directory + "\\" + InstallLogName)) return 1;
+  if (line[0] == 'D' && SameIgnoringAsciiCase(path, directory)) return 2;
+  return -1;
+}
+
 void ShowLogMissing(const std::string& logPath) {
   os::MessageBoxA(0, LogMissingBefore + logPath + LogMissingAfter, RemovalCaption,
                   os::MbOk | os::MbIconError);
@@ -178,12 +193,32 @@ void RemoveMain() {
   }
   const std::vector<std::string> lines = LogLines(bytes, success);
 
-  // last line first: what is in a directory goes before the directory
-  for (std::size_t i = lines.size(); i-- > 0;) success = ActOnLogLine(lines[i]) && success;
+  // last line first: what is in a directory goes before the directory.  The
+  // installed tool, its log and their directory wait until the rest is
+  // done: a removal stopped before then is started again from the list.
+  for (std::size_t i = lines.size(); i-- > 0;)
+    if (ToolItselfRank(lines[i]) < 0) success = ActOnLogLine(lines[i]) && success;
 
-  // The uninstall entry goes last: a removal cut off before this point can
-  // be started again from the list of installed programs.
-  success = RemoveOwnUninstallEntry() && success;
+  // Then those, in their order, each only once the one before is gone.  The
+  // system is first asked to delete them at its next start: should the
+  // removal stop between them (a power cut, say), what the list can no
+  // longer start goes then.  (The Windows 9x family has no such request.)
+  for (int rank = 0; rank <= 2; ++rank) {
+    for (const std::string& line : lines) {
+      if (ToolItselfRank(line) == rank && IsPlainLocalPath(line.substr(1))) {
+        os::MoveFileExA(line.substr(1), os::MovefileDelayUntilReboot);  // a safety net only
+        break;  // a second installation listed it again
+      }
+    }
+  }
+  for (int rank = 0; rank <= 2 && success; ++rank)
+    for (const std::string& line : lines)
+      if (ToolItselfRank(line) == rank) success = ActOnLogLine(line) && success;
+
+  // The uninstall entry goes last, and only when all the rest is gone: a
+  // removal cut off or failed before this point can be started again from
+  // the list of installed programs.
+  if (success) success = RemoveOwnUninstallEntry();
 
   os::MessageBoxA(0, success ? SuccessText : FailureText, RemovalCaption, os::MbOk);
 }

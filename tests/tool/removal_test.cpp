@@ -139,12 +139,13 @@ TEST_F(Removal, LinesAreActedOnFromTheLastToTheFirst) {
         left.push_back(thing);
     }
     EXPECT_EQ(left, c.left);
-    // the uninstall entry goes last, whatever the lines gave
-    EXPECT_FALSE(EntryThere());
+    // the uninstall entry goes last, and only when all the rest went: else
+    // the removal can be started again from the list
+    EXPECT_EQ(EntryThere(), !c.success);
     // an "R" line only reaches the registry with "HKLM\" as written: else
     // the one call is that which deletes the uninstall entry
     if (c.log.find("RHKLM\\") == std::string::npos) {
-      EXPECT_EQ(host::RegistryCallCount(), calls + 1);
+      EXPECT_EQ(host::RegistryCallCount(), calls + (c.success ? 1 : 0));
     }
     // the copy and its log stay for Windows to delete
     EXPECT_TRUE(host::Exists(RemovalCopy));
@@ -215,14 +216,13 @@ TEST_F(Removal, LinesThatLeadElsewhereFailAndTouchNothing) {
     const std::size_t registryCalls = host::RegistryCallCount();
     const std::uint64_t pathCalls = host::PathCallCount();
     EXPECT_EQ(Remove(line + "\r\n"), Failure);
-    // all is as it was but the product's own uninstall entry, which goes last
-    before.erase(std::find(before.begin(), before.end(), "HKLM\\" + TestKey));
+    // all is as it was, the product's own uninstall entry too: it goes
+    // only when all the rest went
     EXPECT_EQ(Everything(), before);
     EXPECT_EQ(File(WinIni), "[fonts]");
-    // nothing is even looked for at such a path or key: the one registry
-    // call deletes the uninstall entry
+    // nothing is even looked for at such a path or key
     EXPECT_EQ(host::PathCallCount(), pathCalls);
-    EXPECT_EQ(host::RegistryCallCount(), registryCalls + 1);
+    EXPECT_EQ(host::RegistryCallCount(), registryCalls);
   }
 }
 
