@@ -150,12 +150,20 @@ class ToolSweep : public ToolMachine {
     EXPECT_TRUE(Has(now, OtherEntry)) << where;
   }
 
-  // All that the log names is gone, and the uninstall entry.
+  // Whether the system deletes it when it next starts.
+  static bool Scheduled(const std::string& thing) {
+    for (const std::string& path : host::DeletionsAtRestart())
+      if (thing == path || thing == path + "\\") return true;
+    return false;
+  }
+
+  // All that the log names is gone (or goes when Windows next starts), and
+  // the uninstall entry.
   void ExpectAllGone(const std::set<std::string>& named) {
     const std::vector<std::string> now = Everything();
     std::vector<std::string> left;
     for (const std::string& thing : named)
-      if (Has(now, thing)) left.push_back(thing);
+      if (Has(now, thing) && !Scheduled(thing)) left.push_back(thing);
     if (Has(now, Entry)) left.push_back(Entry);
     EXPECT_TRUE(left.empty()) << where << ": left behind\n" << Listing(left);
   }
@@ -200,7 +208,7 @@ class ToolSweep : public ToolMachine {
       EXPECT_TRUE(missing.empty()) << where << ": success reported, but not done:\n"
                                    << Listing(missing);
     }
-    if (told) return;
+    if (told || Added(before).empty()) return;
     if (fault == host::Fault::FromOn || fault == host::Fault::PowerCut) Install(os::IdYes);
     // Not told that it failed: the log names all that was made, and the
     // list of installed programs takes it all away again.
@@ -292,6 +300,35 @@ TEST_F(ToolSweep, TheHandOffAnsweredYes) {
       ExpectTakenOnlyWhatTheLogNames(before, named);
     } else if (ended.completed && fault == host::Fault::Once && failedCall != "MessageBoxA") {
       EXPECT_TRUE(told) << where << ": no removal started, and nothing said";
+    }
+    ExpectFinishedFromTheList(named);
+    return outcome;
+  });
+}
+
+TEST_F(ToolSweep, TheRemovalCopyOnARealInstallLog) {
+  sweep::Sweep("removal copy", AllFaults, [&](host::Fault fault, std::uint64_t call) {
+    Restart();
+    Install(os::IdYes);
+    const std::set<std::string> named = NamedByLog();
+    host::AnswerBoxes({os::IdYes});
+    RunClean(Quoted(machine::Tool));
+    EXPECT_EQ(host::Processes().size(), 1u);
+    if (host::Processes().empty()) return sweep::Outcome{false, 0};
+    NewBoxes();
+    const std::vector<std::string> before = Everything();
+    host::BecomeProcess(host::Processes().back());
+    Place(fault, call);
+    const sweep::Ended ended = RunToolProcess(host::Processes().back().commandLine);
+    const sweep::Outcome outcome = Placed();
+    if (ended.completed) {
+      EXPECT_EQ(ended.leftOpen, 0u) << where;
+    }
+    bool success = false;
+    for (const host::Box& box : NewBoxes()) success = success || box.text == RemovalSuccess;
+    ExpectTakenOnlyWhatTheLogNames(before, named);
+    if (success) {
+      ExpectAllGone(named);
     }
     ExpectFinishedFromTheList(named);
     return outcome;
