@@ -878,7 +878,8 @@ std::string GetWindowsDirectoryA() {
 }
 
 std::string GetSystemWindowsDirectoryA() {
-  if (host::FailsNow("GetSystemWindowsDirectoryA", host::ErrorNotEnoughMemory)) return std::string();
+  if (host::FailsNow("GetSystemWindowsDirectoryA", host::ErrorNotEnoughMemory))
+    return std::string();
   if (!host::CallAvailable("GetSystemWindowsDirectoryA")) return std::string();
   return Fs().systemWindowsDirectory.empty() ? Fs().windowsDirectory
                                              : Fs().systemWindowsDirectory;

@@ -212,15 +212,18 @@ const std::vector<ShellCall>& ShellCalls();
 // What ShellExecuteA returns from now on (greater than 32 is success).
 void SetShellExecuteResult(std::intptr_t result);
 
-// ---- Faults ----------------------------------------------------------------------
+// ---- Faults -------------------------------------------------------------------
 
 // Every call of the seam that can fail on Windows is counted from the last
-// placement on, the first as call 1; GetCommandLineA and GetLocalTime,
-// which cannot fail, are not.  A call that fails returns what Windows
-// documents for a failure (FALSE, INVALID_HANDLE_VALUE, NULL, an empty
-// text, an error code of the registry, 0 for a box that cannot be shown)
-// and sets the last error that os::GetLastError tells; a handle that fails to close is closed all the
-// same.  The fault changes nothing else: no file, key or box.
+// placement on, the first as call 1; those that cannot fail
+// (GetCommandLineA, GetLocalTime, GetVersion, GetLastError) are not.  A
+// call that fails returns what Windows documents for a failure (FALSE,
+// INVALID_HANDLE_VALUE, NULL, an empty text, an error code of the
+// registry, a ShellExecuteA result of 32 or less, 0 for a box that cannot
+// be shown) and sets the last error that os::GetLastError tells; a handle
+// that fails to close is closed all the same.  The fault changes nothing
+// else: no file, key or box.  Adding a call to the seam adds one line at
+// the top of its simulation: host::FailsNow (host_internal.h).
 enum class Fault {
   None,      // every call behaves; the calls are only counted
   Once,      // the call of that number fails, the others behave

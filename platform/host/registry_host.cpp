@@ -205,7 +205,8 @@ namespace os {
 std::int32_t RegCreateKeyExA(Hkey key, const std::string& subKey, std::uint32_t options,
                              std::uint32_t access, Hkey& result) {
   result = 0;
-  if (host::FailsNow("RegCreateKeyExA", host::ErrorRegistryIoFailed)) return host::ErrorRegistryIoFailed;
+  if (host::FailsNow("RegCreateKeyExA", host::ErrorRegistryIoFailed))
+    return host::ErrorRegistryIoFailed;
   ++Reg().calls;
   result = 0;
   Hkey root;
@@ -230,7 +231,8 @@ std::int32_t RegCreateKeyExA(Hkey key, const std::string& subKey, std::uint32_t 
 
 std::int32_t RegSetValueExA(Hkey key, const std::string& name, std::uint32_t type,
                             const std::string& data) {
-  if (host::FailsNow("RegSetValueExA", host::ErrorRegistryIoFailed)) return host::ErrorRegistryIoFailed;
+  if (host::FailsNow("RegSetValueExA", host::ErrorRegistryIoFailed))
+    return host::ErrorRegistryIoFailed;
   ++Reg().calls;
   Hkey root;
   std::uint32_t access;
@@ -265,7 +267,8 @@ std::int32_t RegOpenKeyExA(Hkey key, const std::string& subKey, std::uint32_t ac
 
 std::int32_t RegQueryValueExA(Hkey key, const std::string& name, void* data,
                               std::uint32_t& size) {
-  if (host::FailsNow("RegQueryValueExA", host::ErrorRegistryIoFailed)) return host::ErrorRegistryIoFailed;
+  if (host::FailsNow("RegQueryValueExA", host::ErrorRegistryIoFailed))
+    return host::ErrorRegistryIoFailed;
   ++Reg().calls;
   Hkey root;
   std::uint32_t access;

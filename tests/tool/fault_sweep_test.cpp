@@ -26,8 +26,8 @@ const std::vector<host::Fault> AllFaults = {host::Fault::Once, host::Fault::From
 const std::string Question =
     Cp("Chcete vytvořit zástupce programu Orvola ve složce \"Po spuštění\"?");
 const std::string InstallSuccess = Cp("Instalace úspěšně dokončena.");
-const std::string InstallFailure =
-    Cp("Instalce dokončena – některé soubory či zástupce však bohužel nebylo možno nainstalovat.");
+const std::string InstallFailure = Cp(
+    "Instalce dokončena – některé soubory či zástupce však bohužel nebylo možno nainstalovat.");
 const std::string RemovalSuccess = Cp("Odinstalace úspěšně dokončena.");
 const std::string CannotStart = Cp("Není možné inicializovat odinstalační program!");
 const std::string Entry = std::string("HKLM\\") + machine::UninstallKey;

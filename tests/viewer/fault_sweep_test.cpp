@@ -95,7 +95,8 @@ struct Shown {
 
 std::vector<Shown> ShownBoxes() {
   std::vector<Shown> shown;
-  for (const host::Box& box : host::Boxes()) shown.push_back(Shown{box.caption, box.text, box.owner});
+  for (const host::Box& box : host::Boxes())
+    shown.push_back(Shown{box.caption, box.text, box.owner});
   return shown;
 }
 
