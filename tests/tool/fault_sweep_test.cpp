@@ -238,6 +238,38 @@ class ToolSweep : public ToolMachine {
     return outcome;
   }
 
+  // The removal copy on the log of a real installation, on a system
+  // without these calls.
+  void SweepTheRemovalCopy(const std::string& name, const std::vector<std::string>& missing) {
+    sweep::Sweep(name, AllFaults, [&](host::Fault fault, std::uint64_t call) {
+      Restart();
+      host::WithoutCalls(missing);
+      Install(os::IdYes);
+      const std::set<std::string> named = NamedByLog();
+      host::AnswerBoxes({os::IdYes});
+      RunClean(Quoted(machine::Tool));
+      EXPECT_EQ(host::Processes().size(), 1u);
+      if (host::Processes().empty()) return sweep::Outcome{false, 0};
+      NewBoxes();
+      const std::vector<std::string> before = Everything();
+      host::BecomeProcess(host::Processes().back());
+      Place(fault, call);
+      const sweep::Ended ended = RunToolProcess(host::Processes().back().commandLine);
+      const sweep::Outcome outcome = Placed();
+      if (ended.completed) {
+        EXPECT_EQ(ended.leftOpen, 0u) << where;
+      }
+      bool success = false;
+      for (const host::Box& box : NewBoxes()) success = success || box.text == RemovalSuccess;
+      ExpectTakenOnlyWhatTheLogNames(before, named);
+      if (success) {
+        ExpectAllGone(named);
+      }
+      ExpectFinishedFromTheList(named);
+      return outcome;
+    });
+  }
+
   std::string where;
   std::string failedCall;  // the name of the call where the fault was placed
   host::Fault placedFault = host::Fault::None;
@@ -306,33 +338,13 @@ TEST_F(ToolSweep, TheHandOffAnsweredYes) {
   });
 }
 
-TEST_F(ToolSweep, TheRemovalCopyOnARealInstallLog) {
-  sweep::Sweep("removal copy", AllFaults, [&](host::Fault fault, std::uint64_t call) {
-    Restart();
-    Install(os::IdYes);
-    const std::set<std::string> named = NamedByLog();
-    host::AnswerBoxes({os::IdYes});
-    RunClean(Quoted(machine::Tool));
-    EXPECT_EQ(host::Processes().size(), 1u);
-    if (host::Processes().empty()) return sweep::Outcome{false, 0};
-    NewBoxes();
-    const std::vector<std::string> before = Everything();
-    host::BecomeProcess(host::Processes().back());
-    Place(fault, call);
-    const sweep::Ended ended = RunToolProcess(host::Processes().back().commandLine);
-    const sweep::Outcome outcome = Placed();
-    if (ended.completed) {
-      EXPECT_EQ(ended.leftOpen, 0u) << where;
-    }
-    bool success = false;
-    for (const host::Box& box : NewBoxes()) success = success || box.text == RemovalSuccess;
-    ExpectTakenOnlyWhatTheLogNames(before, named);
-    if (success) {
-      ExpectAllGone(named);
-    }
-    ExpectFinishedFromTheList(named);
-    return outcome;
-  });
+TEST_F(ToolSweep, TheRemovalCopyOnARealInstallLog) { SweepTheRemovalCopy("removal copy", {}); }
+
+// Before Vista nothing is deleted by a handle that was checked: the
+// removal looks for each listed item by its path.
+TEST_F(ToolSweep, TheRemovalCopyOnASystemThatCannotDeleteByHandle) {
+  SweepTheRemovalCopy("removal copy, no deletion by handle",
+                      {"GetFinalPathNameByHandleA", "SetFileInformationByHandle"});
 }
 
 }  // namespace
