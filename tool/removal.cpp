@@ -199,18 +199,11 @@ void RemoveMain() {
   for (std::size_t i = lines.size(); i-- > 0;)
     if (ToolItselfRank(lines[i]) < 0) success = ActOnLogLine(lines[i]) && success;
 
-  // Then those, in their order, each only once the one before is gone.  The
-  // system is first asked to delete them at its next start: should the
-  // removal stop between them (a power cut, say), what the list can no
-  // longer start goes then.  (The Windows 9x family has no such request.)
-  for (int rank = 0; rank <= 2; ++rank) {
-    for (const std::string& line : lines) {
-      if (ToolItselfRank(line) == rank && IsPlainLocalPath(line.substr(1))) {
-        os::MoveFileExA(line.substr(1), os::MovefileDelayUntilReboot);  // a safety net only
-        break;  // a second installation listed it again
-      }
-    }
-  }
+  // Then those, in their order, each only once the one before is gone.  A
+  // removal that stops once the tool is gone cannot be started again; the
+  // list offers to take off its entry, and the log and the folder stay.
+  // (Asking the system to delete them at its next start would delete a
+  // product installed anew before that start.)
   for (int rank = 0; rank <= 2 && success; ++rank)
     for (const std::string& line : lines)
       if (ToolItselfRank(line) == rank) success = ActOnLogLine(line) && success;

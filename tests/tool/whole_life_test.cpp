@@ -69,13 +69,8 @@ TEST_F(WholeLife, InstalledTwiceThenRemoved) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Everything(), expected);
   EXPECT_EQ(File(Wininit), "<none>");
-  // and the system deletes the copies and their folder when it next starts;
-  // the installed tool, its log and their folder, gone already, are asked
-  // for too, should the removal have stopped between them
-  const std::string directory = machine::InstallDirectory;
-  EXPECT_EQ(host::DeletionsAtRestart(),
-            (std::vector<std::string>{removalCopy, logCopy, folder, directory + "\\REMOVE.EXE",
-                                      directory + "\\REMOVE.DAT", directory}));
+  // and the system deletes the copies and their folder when it next starts
+  EXPECT_EQ(host::DeletionsAtRestart(), (std::vector<std::string>{removalCopy, logCopy, folder}));
 }
 
 TEST_F(WholeLife, RemovedFromADirectoryWithAForeignFile) {
