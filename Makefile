@@ -60,11 +60,12 @@ run: host
 	@build/host/viewer/DV$(shell expr $(EDITION_YEAR) - 2000).EXE $(ARGS)
 
 # The release, which the Windows build makes: the install image dist/Orvola/
-# (DV2.EXE, DV2.RTF, DV.EXE, DV.RTF, REMOVE.EXE) and the setup program
-# dist/orvola-2002-setup.exe.
+# (DV2.EXE, DV2.RTF, DV.EXE, DV.RTF, REMOVE.EXE), the setup program
+# dist/orvola-2002-setup.exe and their SHA-256 sums dist/SHA256SUMS.
 dist: windows
 	@cmake --build --preset windows --target dist
 	@wc -c dist/Orvola/* dist/orvola-2002-setup.exe
+	@cat dist/SHA256SUMS
 
 test: host host-asan fuzz-build windows wine guest-image
 	ctest --preset host

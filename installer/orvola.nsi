@@ -39,15 +39,19 @@ ShowInstDetails show
 ; the setup was stopped
 AutoCloseWindow true
 
-!include MUI2.nsh
 !include LogicLib.nsh
 
-!define MUI_ABORTWARNING
-!define MUI_WELCOMEPAGE_TITLE "Instalace programu Orvola 2002"
-!define MUI_WELCOMEPAGE_TEXT "Orvola ukazuje na každý den roku 2002 verš ze Starého a verš z Nového zákona a potom vaše připomínky ze souboru DIAR.TXT.$\r$\n$\r$\nProgram se nainstaluje do složky ${INSTALL_FOLDER}. Na konci se instalace zeptá, zda se má Orvola spouštět při přihlášení do Windows.$\r$\n$\r$\nJe-li Orvola právě spuštěná, zavřete nejprve její okna.$\r$\n$\r$\n$_CLICK"
-!insertmacro MUI_PAGE_WELCOME
-!insertmacro MUI_PAGE_INSTFILES
-!insertmacro MUI_LANGUAGE "Czech"
+; The setup uses no plug-in (a plug-in is a DLL that the setup writes into
+; a temporary folder and loads while it runs as administrator): NSIS's own
+; pages, no modern UI, whose welcome page loads plug-ins.  The welcome is
+; the first page, which shows welcome.txt; the second copies the files and
+; runs REMOVE.EXE /INSTALL.
+LoadLanguageFile "${NSISDIR}\Contrib\Language files\Czech.nlf"
+SubCaption 0 ": Vítejte"
+LicenseData "welcome.txt"
+LicenseText "Vítejte v instalaci programu Orvola 2002." "&Instalovat"
+Page license
+Page instfiles
 
 VIProductVersion "2002.0.0.0"
 VIFileVersion "2002.0.0.0"
@@ -62,6 +66,24 @@ VIAddVersionKey /LANG=${LANG_CZECH} "OriginalFilename" "orvola-2002-setup.exe"
 Function .onInit
   ; /D= on the command line cannot move the installation elsewhere
   StrCpy $INSTDIR "${INSTALL_FOLDER}"
+  ; The install folder lies in C:\Program Files, whose rights let only
+  ; administrators write and which every new folder in it inherits; that is
+  ; what keeps REMOVE.EXE and REMOVE.DAT, which the removal runs and trusts
+  ; as administrator, from the hands of other users.  Where C:\Program Files
+  ; is not the system's folder of programs (Windows on another drive), or is
+  ; missing, a folder made there would inherit the drive's rights, which let
+  ; every user change it: the setup refuses.  The system's own value is
+  ; asked (it lies in HKLM), not whether a folder of that name exists, which
+  ; any user may have made in the drive's root.
+  ${If} $PROGRAMFILES64 != "C:\Program Files"
+    MessageBox MB_OK|MB_ICONSTOP "Orvola se instaluje vždy do složky ${INSTALL_FOLDER}, ale složkou programů Windows je na tomto počítači $PROGRAMFILES64. Složku vytvořenou mimo ni by mohli měnit všichni uživatelé počítače, a proto instalace nemůže pokračovat." /SD IDOK
+    SetErrorLevel 3  ; ERROR_PATH_NOT_FOUND
+    Quit
+  ${ElseIfNot} ${FileExists} "C:\Program Files\*.*"
+    MessageBox MB_OK|MB_ICONSTOP "Orvola se instaluje vždy do složky ${INSTALL_FOLDER}, ale složka C:\Program Files na tomto počítači chybí. Složku vytvořenou na jejím místě by mohli měnit všichni uživatelé počítače, a proto instalace nemůže pokračovat." /SD IDOK
+    SetErrorLevel 3  ; ERROR_PATH_NOT_FOUND
+    Quit
+  ${EndIf}
   ; The manifest asks for administrator rights; a system that starts the
   ; setup without them (no UAC) is told so instead of failing halfway.  The
   ; right that matters is tried without a plug-in (a plug-in is a DLL that
@@ -81,6 +103,12 @@ Function .onInit
   ; an install folder made only for the try goes again (RMDir leaves one
   ; that holds anything)
   RMDir "$INSTDIR"
+FunctionEnd
+
+; Cancel is asked about first
+Function .onUserAbort
+  MessageBox MB_YESNO|MB_ICONEXCLAMATION "Opravdu chcete instalaci programu Orvola 2002 ukončit?" IDYES +2
+  Abort
 FunctionEnd
 
 Section "Orvola"

@@ -1,8 +1,8 @@
 #include "command_line.h"
 
-namespace {
+#include "path_text.h"
 
-constexpr std::size_t MaxArgumentLength = 255;
+namespace {
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -32,6 +32,6 @@ std::vector<std::string> SplitArguments(const std::string& commandLine) {
   }
   if (!items.empty()) items.erase(items.begin());
   for (std::string& item : items)
-    if (item.size() > MaxArgumentLength) item.resize(MaxArgumentLength);
+    if (item.size() > MaxTextLength) item.resize(MaxTextLength);
   return items;
 }

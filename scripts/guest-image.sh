@@ -261,14 +261,26 @@ echo "guest image:   root file system ${size_mb} MB (sparse)"
 done_step
 
 step "the guest's first boot: the Wine prefix that sessions copy"
-# the image itself, written: this boot is part of the recipe
-limited 900 "the guest's first boot" qemu-system-x86_64 \
-  -machine q35 -accel tcg,thread=multi -cpu max,-smap,-smep -smp 2 -m 2G \
-  -kernel "$work/vmlinuz" -initrd "$work/initrd.img" \
-  -append "root=/dev/vda rw console=ttyS0 panic=1 init=/sbin/e2e-init orvola.mode=prepare" \
-  -drive "file=$work/rootfs.ext4,if=virtio,format=raw" \
-  -nic none -display none -monitor none -serial "file:$work/prepare-console.log" -no-reboot
-if ! grep -q "E2E-PREPARE-OK" "$work/prepare-console.log"; then
+# the image itself, written: this boot is part of the recipe.  Under
+# emulation on a busy machine Wine's first start has been seen to give up
+# (E2E-PREPARE-FAILED); the guest starts that step afresh each time, so a
+# second boot tries it once more before the build fails.
+prepared=no
+for attempt in 1 2; do
+  limited 900 "the guest's first boot (attempt $attempt)" qemu-system-x86_64 \
+    -machine q35 -accel tcg,thread=multi -cpu max,-smap,-smep -smp 2 -m 2G \
+    -kernel "$work/vmlinuz" -initrd "$work/initrd.img" \
+    -append "root=/dev/vda rw console=ttyS0 panic=1 init=/sbin/e2e-init orvola.mode=prepare" \
+    -drive "file=$work/rootfs.ext4,if=virtio,format=raw" \
+    -nic none -display none -monitor none -serial "file:$work/prepare-console.log" -no-reboot
+  if grep -q "E2E-PREPARE-OK" "$work/prepare-console.log"; then
+    prepared=yes
+    break
+  fi
+  grep -q "e2e-init: up" "$work/prepare-console.log" || break
+  echo "guest image:   the Wine prefix was not made ($(grep -o 'E2E-PREPARE-FAILED.*' "$work/prepare-console.log"))"
+done
+if [ "$prepared" != yes ]; then
   tail -n 25 "$work/prepare-console.log" >&2
   if ! grep -q "e2e-init: up" "$work/prepare-console.log"; then
     die "the guest's kernel did not boot to its start script (console: $work/prepare-console.log)"

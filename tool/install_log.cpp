@@ -78,7 +78,7 @@ void WriteLogText(const std::string& text) { Append(text); }
 
 void EndLogLine() { Append("\r\n"); }
 
-bool CreateDirLogged(const std::string& path) {
+bool CreateFolderLogged(const std::string& path) {
   // The line reaches the disk before the directory is made.  A run that
   // stops once it is made (the power gone, say) would otherwise leave a
   // directory that no log names, and an installation run again finds it

@@ -1,11 +1,11 @@
 // The install log: the record of what an installation made, one line per
-// directory, file or registry key, appended to a text file so that the
+// folder, file or registry key, appended to a text file so that the
 // removal can take it away again, last line first.  Opened without kind
 // letters, the same writer appends plain lines to any text file.
 //
-// Lines as written: an upper-case kind letter ("D" directory, "F" file,
+// Lines as written: an upper-case kind letter ("D" folder, "F" file,
 // "R" registry key) and at once the full path, ended by CR LF; no header,
-// no quoting.  Without kind letters the directory and file lines hold the
+// no quoting.  Without kind letters the folder and file lines hold the
 // bare path.
 #pragma once
 
@@ -13,7 +13,7 @@
 
 // True while a log is open; every writer tests it before writing.
 extern bool LoggingOn;
-// Whether CreateDirLogged and CopyFileLogged put their kind letter before
+// Whether CreateFolderLogged and CopyFileLogged put their kind letter before
 // the path; set by every OpenInstallLog, also by one that fails.
 extern bool WriteKindLetters;
 
@@ -33,10 +33,10 @@ void WriteLogText(const std::string& text);
 void EndLogLine();
 
 // While the log is open, writes "D" (with kind letters) and the path as a
-// line, and what is buffered to the file; then creates the directory (its
+// line, and what is buffered to the file; then creates the folder (its
 // parent must exist; an existing one is a failure), unless the line could
-// not be written.  Returns whether the directory was created.
-bool CreateDirLogged(const std::string& path);
+// not be written.  Returns whether the folder was created.
+bool CreateFolderLogged(const std::string& path);
 
 // Copies the file, replacing the destination, and while the log is open
 // writes "F" (with kind letters) and the destination as a line.  Returns

@@ -7,8 +7,6 @@
 
 namespace {
 
-const char FolderSeparators[] = "\\/:";
-
 // Names that Windows takes for a device in any folder, with any extension.
 const char* const DeviceNames[] = {
     "CON",  "PRN",  "AUX",  "NUL",  "CLOCK$", "CONIN$", "CONOUT$", "COM0", "COM1",
@@ -98,11 +96,6 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
   if (dot == std::string::npos || (folder != std::string::npos && dot < folder))
     return path + extension;
   return path.substr(0, dot) + extension;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t folder = path.find_last_of(FolderSeparators);
-  return folder == std::string::npos ? std::string() : path.substr(0, folder + 1);
 }
 
 Found LookFor(const std::string& path) {

@@ -3,14 +3,12 @@
 
 #include <string>
 
+#include "path_text.h"  // FolderOf, which both programs share
+
 // The path with its extension (the text from the last "." after the last
 // "\", "/" or ":") replaced by the given one, or the given one added when
 // the path has none.
 std::string ReplaceExtension(const std::string& path, const std::string& extension);
-
-// The front of a path up to and including its last "\", "/" or ":"; empty
-// when it holds none of them.
-std::string FolderOf(const std::string& path);
 
 // Whether an administrator's tool may act on the path: "X:\" and names
 // after single backslashes, none of them "." or "..", a device, a stream or
@@ -18,20 +16,20 @@ std::string FolderOf(const std::string& path);
 // symbolic link (which the user who made it would lead elsewhere).
 bool IsPlainLocalPath(const std::string& path);
 
-// What a search for a path finds: a file or directory, nothing (the system
+// What a search for a path finds: a file or folder, nothing (the system
 // says that nothing of the name is there), or no answer (the search failed
 // for another reason).
 enum class Found { Something, Nothing, NoAnswer };
 Found LookFor(const std::string& path);
 
-// Whether a file or a directory of that name is found.
+// Whether a file or a folder of that name is found.
 bool PathExists(const std::string& path);
 
 // True when nothing is at the path, or when it is a file and was deleted;
 // false also when the search for it gives no answer.
 bool DeleteFileIfExists(const std::string& path);
 
-// True when nothing is at the path, or when it is an empty directory and
+// True when nothing is at the path, or when it is an empty folder and
 // was removed; false also when the search for it gives no answer.
 bool RemoveDirIfExists(const std::string& path);
 

@@ -1,6 +1,8 @@
 // What the tool knows of the product it installs and removes.
 #pragma once
 
+#include "web_page.h"  // WebPage, which the viewer offers as well
+
 // The product's name: key and display name of its uninstall entry, and the
 // name of its Start-menu subfolder.
 inline const char ProductName[] = "Orvola";
@@ -13,11 +15,10 @@ inline const char InstallDirectory[] = INSTALL_DIRECTORY_TEXT;
 // The install log, which the installation writes in the install directory.
 inline const char InstallLogName[] = "REMOVE.DAT";
 
-// The product's edition, its maker and its web page, as the system's list of
-// installed programs shows them.
+// The product's edition and its maker, as the system's list of installed
+// programs shows them beside its web page.
 inline const char ProductVersion[] = "2002";
 inline const char Publisher[] = "Orvola";
-inline const char WebPage[] = "https://www.orvola.cz/";
 // The viewer, whose first icon stands for the product.
 inline const char ProductIcon[] = INSTALL_DIRECTORY_TEXT "\\DV2.EXE,0";
 // What the installed files take, in KiB: the programs, the manual, the

@@ -4,6 +4,7 @@
 
 #include "install_log.h"
 #include "os.h"
+#include "path_text.h"
 #include "paths.h"
 
 namespace {
@@ -11,9 +12,6 @@ namespace {
 const char ShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 // how the install log names a key below HKEY_LOCAL_MACHINE
 const char LocalMachineEntry[] = "RHKLM\\";
-
-// A folder path is read into this many bytes, its NUL included.
-constexpr std::uint32_t FolderBufferSize = 255;
 
 // A text as a REG_SZ value holds it: its bytes and one NUL.
 bool SetTextValue(os::Hkey key, const std::string& name, const std::string& text) {
@@ -75,7 +73,8 @@ std::string GetShellFolder(const std::string& valueName) {
   os::Hkey key = 0;
   if (os::RegOpenKeyExA(os::HkeyCurrentUser, ShellFolders, os::KeyRead, key) != os::ErrorSuccess)
     return std::string();
-  char data[FolderBufferSize];
+  // a folder path is read into the programs' longest text, its NUL included
+  char data[MaxTextLength];
   std::uint32_t size = sizeof data;
   const std::int32_t status = os::RegQueryValueExA(key, valueName, data, size);
   os::RegCloseKey(key);
@@ -99,5 +98,5 @@ std::string EnsureShellSubfolder(const std::string& valueName, const std::string
   // a search without an answer: what is there is not known, so nothing is
   // made or logged
   if (found == Found::NoAnswer) return std::string();
-  return CreateDirLogged(path) ? path + "\\" : std::string();
+  return CreateFolderLogged(path) ? path + "\\" : std::string();
 }

@@ -12,6 +12,7 @@ extern const std::uint32_t DailyTextTableSize;
 // Whether the table has a day slot for the month and day.
 bool HasDailyTextSlot(std::uint16_t month, std::uint16_t day);
 
-// The first and second text of the displayed month and day.  Both are
-// emptied first; a date without a slot leaves them empty.
+// Fills Viewer.firstText and Viewer.secondText with the texts of
+// Viewer.month and Viewer.day.  Both are emptied first; a date without a
+// slot leaves them empty.
 void LookUpDailyTexts();

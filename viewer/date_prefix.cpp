@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ascii.h"
-#include "viewer_state.h"
+#include "viewer_state.h"  // NoValue
 
 extern constexpr char WeekdayAbbreviations[] = "NE PO UT ST CT PA SO ";
 
@@ -58,17 +58,13 @@ std::uint16_t ReadLeadingNumber(std::string& text) {
 
 std::size_t ScanDatePrefix(std::string_view text, std::uint16_t& day, std::uint16_t& month,
                            std::uint16_t& year) {
-  // the defaults are the displayed date as it is now: the caller may pass
-  // the displayed date's own fields as the results
-  const std::uint16_t displayedMonth = Viewer.month;
-  const std::uint16_t displayedYear = Viewer.year;
   // three numbers in a row, each read where the one before ended
   std::size_t end = 0;
   day = ReadNumberAt(text, end) % 256;
   const std::uint16_t m = ReadNumberAt(text, end) % 256;
   const std::uint16_t y = ReadNumberAt(text, end);
-  month = m == NoValue ? displayedMonth : m;
-  year = y == NoValue ? displayedYear : y;
+  if (m != NoValue) month = m;
+  if (y != NoValue) year = y;
   if (year <= 90) year += 2000;
   if (year <= 99) year += 1900;
   return end;

@@ -15,14 +15,15 @@ extern const char WeekdayAbbreviations[];
 // does not begin with a digit or begins with 255 or more digits.
 std::uint16_t ReadLeadingNumber(std::string& text);
 
-// Day, then optional month and year.  A missing month or year is the
-// displayed one as it is when the call begins; a missing day stays 255.
-// Two-digit years: 0..90 are 2000..2090, 91..99 are 1991..1999.
+// Day, then optional month and year.  `month` and `year` come in as the
+// defaults (the viewer passes the displayed date's) and keep their value
+// when the text leaves them out; a missing day gives 255.  Two-digit years:
+// 0..90 are 2000..2090, 91..99 are 1991..1999.  Reads no viewer state.
 void ParseDatePrefix(std::string& text, std::uint16_t& day,
                      std::uint16_t& month, std::uint16_t& year);
 
-// ParseDatePrefix without removing anything: the number of characters at
-// the front of the text that it would remove.
+// ParseDatePrefix without removing anything, with the same defaults: the
+// number of characters at the front of the text that it would remove.
 std::size_t ScanDatePrefix(std::string_view text, std::uint16_t& day,
                            std::uint16_t& month, std::uint16_t& year);
 

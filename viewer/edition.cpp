@@ -1,25 +1,14 @@
 #include "edition.h"
 
+#include "numbers.h"
 #include "os.h"
-#include "viewer_main.h"
+#include "path_text.h"
 #include "viewer_state.h"
-
-namespace {
-
-constexpr std::size_t MaxPathLength = 255;
-
-}  // namespace
 
 std::string EditionFileName(unsigned year) {
   if (year <= 2000) return std::string();
   if (year == 2001) return "DV.EXE";
   return "DV" + NumberToText(static_cast<std::int32_t>(year - 2000)) + ".EXE";
-}
-
-std::string ExtractDirectory(const std::string& path) {
-  const std::size_t last = path.find_last_of("\\:");
-  if (last == std::string::npos) return std::string();
-  return path.substr(0, last + 1);
 }
 
 bool LaunchEditionForYear() {
@@ -28,12 +17,12 @@ bool LaunchEditionForYear() {
   // Without the viewer's own folder the bare file name would be looked for
   // where the system looks for programs (the current directory among
   // them): nothing is started then.
-  const std::string folder = ExtractDirectory(os::GetModuleFileNameA());
+  const std::string folder = FolderOf(os::GetModuleFileNameA());
   if (folder.empty()) return false;
   const std::string editionPath = folder + fileName;
-  // A path longer than that would be cut and name another file (the edition
+  // A longer path would be cut and name another file (the edition
   // of 2100 would become that of 2010): nothing is started then.
-  if (editionPath.size() > MaxPathLength) return false;
+  if (editionPath.size() > MaxTextLength) return false;
   // The path is quoted so that a folder name with a blank can never start a
   // program named after the part before the blank, and the edition receives
   // exactly the argument text as its arguments.

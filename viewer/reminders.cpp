@@ -8,6 +8,7 @@
 
 #include "date_prefix.h"
 #include "os.h"
+#include "text_file.h"
 #include "utf8.h"
 #include "viewer_state.h"
 
@@ -22,7 +23,6 @@ namespace {
 // "[uzel na kapesníku]": the caption of a line shown every day
 const char PlainLineCaption[] = "[uzel na kapesn\xEDku]";
 const char ReminderFileName[] = "DIAR.TXT";
-constexpr char CtrlZ = 0x1A;
 constexpr std::uint32_t BlockSize = 64 * 1024;
 
 // The reminder file, read a block at a time.  A line that lies within one
@@ -215,7 +215,8 @@ void ShowIfDue(std::string_view line) {
     if (weekday == Viewer.todayWeekday) ShowReminder(line.substr(prefix), WeekdayNames[weekday]);
     return;
   }
-  std::uint16_t day, month, year;
+  // a date line that leaves out the year or the month means the displayed one
+  std::uint16_t day, month = Viewer.month, year = Viewer.year;
   prefix = ScanDatePrefix(line, day, month, year);
   if (day == Viewer.day && month == Viewer.month && year == Viewer.year)
     ShowReminder(line.substr(prefix), line.substr(0, prefix));  // the date as written

@@ -6,9 +6,11 @@
 #include "daily_texts.h"
 #include "date_prefix.h"
 #include "edition.h"
+#include "numbers.h"
 #include "os.h"
 #include "reminders.h"
 #include "viewer_state.h"
+#include "web_page.h"
 
 ViewerState Viewer;
 
@@ -18,8 +20,6 @@ namespace {
 const char EditionCaption[] = "Orvola " EDITION_YEAR_TEXT;
 // "Neplatný parametr:  "
 const char InvalidParameterText[] = "Neplatn\xFD parametr:  ";
-const char WebPage[] = "https://www.orvola.cz/";
-const char DownloadPage[] = "https://www.orvola.cz/#download";
 // "Tato verze programu obsahuje pouze texty pro rok 2002. Podívejte se
 // prosím na stránku <page> po aktuálnější verzi...\r\rMám zkusit stránku
 // rovnou otevřít?"
@@ -38,121 +38,89 @@ const char SecondTextSuffix[] = " NZ";
 // The at most five characters after "@" that name the owner window.
 constexpr std::size_t OwnerDigits = 5;
 
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 99;
-}
-
 void ShowBox(const std::string& text, const std::string& caption, unsigned type) {
   os::MessageBoxA(Viewer.ownerWindow, text, caption, type);
 }
 
-}  // namespace
-
-std::string NumberToText(std::int32_t number) {
-  // the magnitude as unsigned, which holds that of the most negative number
-  const bool negative = number < 0;
-  std::uint32_t magnitude = static_cast<std::uint32_t>(number);
-  if (negative) magnitude = 0u - magnitude;
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
-    magnitude /= 10;
-  } while (magnitude != 0);
-  return negative ? "-" + digits : digits;
+void ShowInvalidParameter() {
+  ShowBox(InvalidParameterText + Viewer.argumentText, EditionCaption, os::MbIconWarning);
 }
 
-void GetToday(std::uint16_t& year, std::uint16_t& month, std::uint16_t& day,
-              std::uint16_t& weekday) {
-  os::SystemTime now;
-  os::GetLocalTime(now);
-  year = now.wYear;
-  month = now.wMonth;
-  day = now.wDay;
-  weekday = now.wDayOfWeek;
-}
-
-std::uint16_t ReadOwnerWindow(const std::string& digits) {
-  std::size_t i = 0;
-  while (i < digits.size() && (digits[i] == ' ' || digits[i] == '\t')) ++i;
-  if (i < digits.size() && digits[i] == '+') ++i;
-  int base = 10;
-  if (i < digits.size() && digits[i] == '$') {
-    base = 16;
-    ++i;
-  } else if (i < digits.size() && digits[i] == '%') {
-    base = 2;
-    ++i;
-  }
-  if (i == digits.size()) return 0;  // no digit at all
-  std::uint32_t value = 0;
-  for (; i < digits.size(); ++i) {
-    const int digit = DigitValue(digits[i]);
-    if (digit >= base) return 0;
-    value = value * base + digit;
-  }
-  return static_cast<std::uint16_t>(value % 65536);
-}
-
-void ViewerMain() {
-  Viewer = ViewerState();
-
-  // 1. the argument text: the arguments joined by single blanks
+// Fills Viewer.argumentText (the arguments joined by single blanks) and
+// Viewer.ownerWindow: the window named after the first "@", else the shell's
+// desktop.
+void ReadArguments() {
   const std::vector<std::string> arguments = SplitArguments(os::GetCommandLineA());
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) Viewer.argumentText += ' ';
     Viewer.argumentText += arguments[i];
   }
-
-  // 2. the owner window: named after the first "@", else the shell's desktop
   const std::size_t at = Viewer.argumentText.find('@');
   if (at != std::string::npos)
     Viewer.ownerWindow = ReadOwnerWindow(Viewer.argumentText.substr(at + 1, OwnerDigits));
   else
     Viewer.ownerWindow = static_cast<std::uint16_t>(os::FindWindowA("Progman") & 0xFFFF);
+}
 
-  // 3. today
+// Fills Viewer.year, .month, .day and .todayWeekday: today's date, replaced
+// by a date at the front of Viewer.argumentText (a month or year it leaves
+// out stays today's), and Viewer.dateCaption.  False when the arguments
+// begin with no date.
+bool ReadDate() {
   GetToday(Viewer.year, Viewer.month, Viewer.day, Viewer.todayWeekday);
-
-  // 4. a date at the front of the arguments replaces today's
   if (!Viewer.argumentText.empty()) {
     std::string text = Viewer.argumentText;
     ParseDatePrefix(text, Viewer.day, Viewer.month, Viewer.year);
-    if (Viewer.day == NoValue) {
-      ShowBox(InvalidParameterText + Viewer.argumentText, EditionCaption, os::MbIconWarning);
-      return;
-    }
+    if (Viewer.day == NoValue) return false;
   }
-
-  // 5. the date as the captions write it
+  // the year only when the arguments named a date
   Viewer.dateCaption = NumberToText(Viewer.day) + "." + NumberToText(Viewer.month) + ".";
   if (!Viewer.argumentText.empty()) Viewer.dateCaption += NumberToText(Viewer.year);
+  return true;
+}
 
-  // 6. this edition's year: the day's two texts, then the reminders
-  if (Viewer.year == EditionYear) {
-    // a date the table has no slot for is no date at all
-    if (!HasDailyTextSlot(Viewer.month, Viewer.day)) {
-      ShowBox(InvalidParameterText + Viewer.argumentText, EditionCaption, os::MbIconWarning);
-      return;
-    }
-    LookUpDailyTexts();
-    ShowBox(Viewer.firstText, TextCaptionPrefix + Viewer.dateCaption + FirstTextSuffix, os::MbOk);
-    ShowBox(Viewer.secondText, TextCaptionPrefix + Viewer.dateCaption + SecondTextSuffix, os::MbOk);
-    ShowReminders();
-    return;
-  }
+// The two texts of the displayed date, each in a box; reads Viewer's date,
+// fills its texts.  False when the table has no slot for the date, which is
+// then no date at all.
+bool ShowDailyTexts() {
+  if (!HasDailyTextSlot(Viewer.month, Viewer.day)) return false;
+  LookUpDailyTexts();
+  ShowBox(Viewer.firstText, TextCaptionPrefix + Viewer.dateCaption + FirstTextSuffix, os::MbOk);
+  ShowBox(Viewer.secondText, TextCaptionPrefix + Viewer.dateCaption + SecondTextSuffix, os::MbOk);
+  return true;
+}
 
-  // 7. another year: its own edition, if there is one
-  if (LaunchEditionForYear()) return;
-
-  // 8.-10. else offer the web page, then the reminders
+// Asks whether to open the web page for a newer edition, and opens it.
+void OfferWebPage() {
   const std::string offer = OfferTextBeforePage + std::string(WebPage) + OfferTextAfterPage;
   if (os::MessageBoxA(Viewer.ownerWindow, offer, EditionCaption,
                       os::MbYesNo | os::MbIconQuestion) == os::IdYes) {
     if (os::ShellExecuteA(0, DownloadPage, os::SwShowNormal) <= 32)
       ShowBox(PageFailedText, EditionCaption, os::MbIconWarning);
   }
+}
+
+}  // namespace
+
+void ViewerMain() {
+  Viewer = ViewerState();
+  ReadArguments();
+  if (!ReadDate()) {
+    ShowInvalidParameter();
+    return;
+  }
+  // this edition's year: the day's two texts, then the reminders
+  if (Viewer.year == EditionYear) {
+    if (!ShowDailyTexts()) {
+      ShowInvalidParameter();
+      return;
+    }
+    ShowReminders();
+    return;
+  }
+  // another year: its own edition if there is one, else the web page offer
+  // and the reminders
+  if (LaunchEditionForYear()) return;
+  OfferWebPage();
   ShowReminders();
 }

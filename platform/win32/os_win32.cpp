@@ -124,7 +124,7 @@ bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags)
 }
 
 std::string GetModuleFileNameA() {
-  char path[255];
+  char path[MaxModuleFileName + 1];
   const DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof path);
   // a path that does not fit is cut; older systems then leave out the NUL
   return std::string(path, strnlen(path, length));

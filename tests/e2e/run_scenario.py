@@ -3,7 +3,7 @@
 folders and files in the prefix, runs command lines under the box driver,
 compares every box with the boxes expected and checks files and registry
 values afterwards.  The format of the scenario files is described in
-tests/e2e/README.md.
+tests/e2e/README.md; scenario.py reads them.
 
     run_scenario.py SCENARIO --session DIR --driver BOXDRIVER.EXE \\
         --tables DIR --file NAME=PATH ... [--own-session [--local DIR2 --template DIR3]]
@@ -28,13 +28,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import daily_table  # noqa: E402
+from scenario import ScenarioError, fail, parse  # noqa: E402
 import shell_link  # noqa: E402
 import wine_session  # noqa: E402
 
-BUTTONS = ("OK", "CANCEL", "ABORT", "RETRY", "IGNORE", "YES", "NO", "TRYAGAIN", "CONTINUE",
-           "HELP")
-ICONS = ("none", "warning", "question", "error", "information")
-OWNERS = ("none", "desktop", "driver")
 # the viewer's weekday names and abbreviations, Sunday first, as the
 # reminder boxes show them
 WEEKDAY_NAMES = ("Neděle", "Pondělí", "Úterý", "Středa", "Čtvrtek", "Pátek", "Sobota")
@@ -44,14 +41,6 @@ SHELL_FOLDERS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell 
 SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 NAMED_BYTES = {"CR": b"\r", "LF": b"\n", "CRLF": b"\r\n", "TAB": b"\t", "BLANK": b" ",
                "NBSP": b"\xa0", "CTRL-Z": b"\x1a"}
-
-
-class ScenarioError(Exception):
-    pass
-
-
-def fail(where, text):
-    raise ScenarioError("%s: %s" % (where, text))
 
 
 def show(data):
@@ -66,196 +55,6 @@ def show(data):
         else:
             out.append(bytes([b]).decode("cp1250"))
     return '"' + "".join(out) + '"'
-
-
-# ---- the scenario file ------------------------------------------------------
-
-class Line:
-    def __init__(self, path, number, keyword, rest):
-        self.where = "%s:%d" % (os.path.basename(path), number)
-        self.keyword = keyword
-        self.rest = rest
-        self.content = []  # the "|" lines that follow
-
-
-def read_lines(path):
-    lines = []
-    with open(path, encoding="utf-8") as f:
-        for number, raw in enumerate(f, 1):
-            raw = raw.rstrip("\n")
-            text = raw.lstrip(" ")
-            if not text.strip() or text.startswith("#"):
-                continue
-            if text.startswith("|"):
-                if not lines:
-                    fail("%s:%d" % (path, number), "a '|' line must follow a file or check")
-                piece = text[1:]
-                lines[-1].content.append(piece[1:] if piece.startswith(" ") else piece)
-                continue
-            keyword, _, rest = text.partition(" ")
-            lines.append(Line(path, number, keyword, rest))
-    return lines
-
-
-class Box:
-    def __init__(self, line):
-        self.line = line
-        self.caption = line.rest
-        self.text = ""
-        self.buttons = ["OK"]
-        self.default = None  # not checked unless given
-        self.icon = "none"
-        self.owner = "none"
-        self.press = None
-        self.program = None  # the program that shows it: not checked unless given
-
-
-class Run:
-    def __init__(self, line):
-        self.line = line
-        self.command = line.rest
-        self.boxes = []
-        self.exits = []  # (program, code, line)
-
-
-def parse(path):
-    """The scenario as a list of steps: (kind, line, details)."""
-    steps = []
-    run = box = check = None
-    for line in read_lines(path):
-        k, rest = line.keyword, line.rest
-        if line.content and k not in ("file", "check"):
-            fail(line.where, "'|' lines belong to 'file' or 'check'")
-        if k in ("text", "buttons", "default", "icon", "owner", "press", "from"):
-            if box is None:
-                fail(line.where, "'%s' belongs to a box" % k)
-            if k == "text":
-                box.text = rest
-            elif k == "buttons":
-                box.buttons = rest.split()
-                for b in box.buttons:
-                    if b not in BUTTONS:
-                        fail(line.where, "unknown button %s" % b)
-            elif k in ("default", "press"):
-                if rest not in BUTTONS:
-                    fail(line.where, "unknown button %s" % rest)
-                setattr(box, k, rest)
-            elif k == "from":
-                box.program = rest
-            elif k == "icon":
-                if rest not in ICONS:
-                    fail(line.where, "icon is one of %s" % ", ".join(ICONS))
-                box.icon = rest
-            else:
-                if rest not in OWNERS:
-                    fail(line.where, "owner is one of %s" % ", ".join(OWNERS))
-                box.owner = rest
-            continue
-        if k == "value":
-            if check is None or check[0] != "key":
-                fail(line.where, "'value' belongs to 'check key'")
-            name, sep, data = rest.partition(" = ")
-            if not sep:
-                fail(line.where, "write: value NAME = DATA")
-            check[2].append((name, data, line))
-            continue
-        if k in ("target", "workdir"):
-            if check is None or check[0] != "link":
-                fail(line.where, "'%s' belongs to 'check link'" % k)
-            if not rest:
-                fail(line.where, "write: %s PATH" % k)
-            check[2].append((k, rest, line))
-            continue
-        if k == "same":
-            if check is None or check[0] != "file" or check[1]:
-                fail(line.where, "'same' belongs to 'check file'")
-            if not rest:
-                fail(line.where, "write: same NAME or same PATH")
-            check[2].append((k, rest, line))
-            continue
-        box = None
-        check = None
-        if k == "box":
-            if run is None:
-                fail(line.where, "a box belongs to a run")
-            box = Box(line)
-            run.boxes.append(box)
-            continue
-        if k == "exit":
-            if run is None:
-                fail(line.where, "'exit' belongs to a run")
-            program, _, code = rest.rpartition(" ")
-            if not program or not re.fullmatch(r"[0-9]+|0x[0-9A-Fa-f]+", code):
-                fail(line.where, "write: exit PROGRAM CODE")
-            run.exits.append((program, int(code, 0), line))
-            continue
-        run = None
-        if k == "run":
-            run = Run(line)
-            steps.append(("run", line, run))
-        elif k == "check":
-            what, _, target = rest.partition(" ")
-            negative = what == "no"
-            if negative:
-                what, _, target = target.partition(" ")
-            if what not in ("file", "folder", "key", "link", "pending") or not target or \
-                    negative and what == "link":
-                fail(line.where, "write: check [no] file|folder|key|pending PATH, or check "
-                     "link PATH")
-            check = (what, negative, [])
-            steps.append(("check", line, (what, negative, target, check[2])))
-        elif k in ("folder", "in", "put", "file", "timeout", "restart", "delete", "dlls"):
-            steps.append((k, line, None))
-        elif k == "clock":
-            steps.append((k, line, parse_clock(line)))
-        else:
-            fail(line.where, "unknown line '%s'" % k)
-    for kind, line, details in steps:
-        if kind == "run":
-            for b in details.boxes:
-                if b.press is None:
-                    if len(b.buttons) != 1:
-                        fail(b.line.where, "a box with several buttons needs 'press'")
-                    b.press = b.buttons[0]
-                if b.press not in b.buttons:
-                    fail(b.line.where, "press %s: the box has no such button" % b.press)
-            if not details.exits:
-                fail(line.where, "a run lists the processes it ends with ('exit PROGRAM CODE')")
-        if kind == "file" and not line.rest:
-            fail(line.where, "write: file NAME")
-    # a clock set when a program starts belongs to the run that follows it
-    waiting = None
-    for kind, line, details in steps:
-        if kind == "run":
-            waiting = None
-        elif kind == "clock" and waiting:
-            fail(waiting.where, "no run follows this clock setting")
-        elif kind == "clock" and details[1]:
-            waiting = line
-    if waiting:
-        fail(waiting.where, "no run follows this clock setting")
-        if kind == "check" and line.content and (details[0] == "link" or details[3]):
-            fail(line.where, "'|' lines go with 'check file' or 'check folder' alone")
-    return steps
-
-
-def parse_clock(line):
-    """clock YYYY-MM-DD HH:MM:SS[.FFF] +HHMM [when PROGRAM starts]: the
-    moment the clock is set to, as seconds since 1970 (the offset from UTC
-    keeps the hour of a change of summer time unambiguous), and the program
-    whose start during the next run sets it (None: at once)."""
-    text, _, program = line.rest.partition(" when ")
-    if program:
-        if not program.endswith(" starts") or not program[:-7].strip():
-            fail(line.where, "write: clock ... when PROGRAM starts")
-        program = program[:-7].strip()
-    for form in ("%Y-%m-%d %H:%M:%S %z", "%Y-%m-%d %H:%M:%S.%f %z"):
-        try:
-            return datetime.datetime.strptime(text, form).timestamp(), program or None
-        except ValueError:
-            pass
-    fail(line.where, "write: clock YYYY-MM-DD HH:MM:SS[.FFF] +HHMM [when PROGRAM starts] "
-                     "(the offset from UTC)")
 
 
 def local_text(moment):

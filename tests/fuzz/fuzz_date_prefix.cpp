@@ -43,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // a date: day and month in 8 bits, a year from 100 on
   rest = text;
-  std::uint16_t day, month, year;
+  std::uint16_t day, month = Viewer.month, year = Viewer.year;
   ParseDatePrefix(rest, day, month, year);
   Check(IsSuffix(rest, text));
   Check(day <= 255 && month <= 255 && year >= 100);
   if (text.empty() || !IsDigit(text[0])) Check(day == NoValue && month == 3 && year == 2002 && rest == text);
-  std::uint16_t scannedDay, scannedMonth, scannedYear;
+  std::uint16_t scannedDay, scannedMonth = Viewer.month, scannedYear = Viewer.year;
   const std::size_t length = ScanDatePrefix(text, scannedDay, scannedMonth, scannedYear);
   Check(length == text.size() - rest.size());
   Check(scannedDay == day && scannedMonth == month && scannedYear == year);

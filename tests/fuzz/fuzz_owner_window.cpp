@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "viewer_main.h"
+#include "numbers.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 // does not spell out.  Every file and directory that is gone after the run
 // is named by one of the log's lines literally, as "C:\" and its names on
 // the drive (Windows drops blanks and dots at the end of a path), never
-// through "..", "." or a junction; every registry key that is gone is an
-// uninstall entry that a line names.  The run ends with its one summary
-// box and leaves no handle open.
+// through "..", "." or a junction; every registry key that is gone is the
+// product's own uninstall entry (which the removal deletes last, once it
+// has acted on the log) or a key below it that a line names.  The run ends
+// with its one summary box and leaves no handle open.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +43,7 @@ const char* const Keys[] = {
     "Software\\Orvola",
 };
 
-const char UninstallKeys[] = "software\\microsoft\\windows\\currentversion\\uninstall\\";
+const char OwnEntry[] = "software\\microsoft\\windows\\currentversion\\uninstall\\orvola";
 
 // A path as Windows takes it at its end: without blanks and dots there.
 std::string WithoutTrailingBlanksAndDots(std::string path) {
@@ -108,8 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool kept = false;
     for (const std::string& after : keysAfter) kept = kept || Lower(after) == Lower(key);
     if (!kept) {
-      Check(namedKeys.count(Lower(key)) == 1);
-      Check(Lower(key).compare(0, sizeof UninstallKeys - 1, UninstallKeys) == 0);
+      const std::string lower = Lower(key);
+      Check(lower == OwnEntry || (namedKeys.count(lower) == 1 &&
+                                  lower.compare(0, sizeof OwnEntry, std::string(OwnEntry) + "\\") == 0));
     }
   }
   Check(host::Boxes().size() == 1);

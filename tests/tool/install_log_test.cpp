@@ -33,7 +33,7 @@ TEST_F(InstallLog, AppendsAfterTheLastByteAndRepairsNothing) {
     if (c.before != nullptr) host::PutFile(Log, c.before);
     ASSERT_TRUE(OpenInstallLog("REMOVE.DAT", true));  // in the current directory
     EXPECT_TRUE(LoggingOn);
-    EXPECT_TRUE(CreateDirLogged(Folder));
+    EXPECT_TRUE(CreateFolderLogged(Folder));
     EXPECT_TRUE(CloseInstallLog());
     EXPECT_FALSE(LoggingOn);
     EXPECT_EQ(File(Log), c.after) << (c.before ? c.before : "no file");
@@ -43,7 +43,7 @@ TEST_F(InstallLog, AppendsAfterTheLastByteAndRepairsNothing) {
 TEST_F(InstallLog, LinesOfTheLoggedOperationsWithAndWithoutKindLetters) {
   ASSERT_TRUE(OpenInstallLog(Log, true));
   EXPECT_TRUE(WriteKindLetters);
-  EXPECT_TRUE(CreateDirLogged(Folder));
+  EXPECT_TRUE(CreateFolderLogged(Folder));
   EXPECT_TRUE(CopyFileLogged(Source, Target));
   EXPECT_TRUE(CopyFileLogged(Source, std::string(Folder) + "\\ Orvola.lnk"));  // a leading blank
   WriteLogText("nul=");
@@ -61,7 +61,7 @@ TEST_F(InstallLog, LinesOfTheLoggedOperationsWithAndWithoutKindLetters) {
   EXPECT_FALSE(WriteKindLetters);
   WriteLogText("nul=");
   EXPECT_TRUE(CopyFileLogged(Source, Target));
-  EXPECT_TRUE(CreateDirLogged(std::string(Folder) + "\\Sub"));
+  EXPECT_TRUE(CreateFolderLogged(std::string(Folder) + "\\Sub"));
   EndLogLine();
   EXPECT_TRUE(CloseInstallLog());
   EXPECT_EQ(File(ini),
@@ -72,14 +72,14 @@ TEST_F(InstallLog, LinesOfTheLoggedOperationsWithAndWithoutKindLetters) {
 
 TEST_F(InstallLog, FailedCopiesWriteNothingADirectorysLineComesFirst) {
   ASSERT_TRUE(OpenInstallLog(Log, true));
-  EXPECT_TRUE(CreateDirLogged(Folder));
+  EXPECT_TRUE(CreateFolderLogged(Folder));
   EXPECT_FALSE(CopyFileLogged("C:\\nowhere.lnk", Target));            // no source
   EXPECT_FALSE(CopyFileLogged(Source, "C:\\Missing\\DV2.RTF"));       // no such folder
   EXPECT_FALSE(CopyFileLogged(Source, Folder));                       // onto a directory
   // a directory's line is written before the directory is made, so it
   // stands there also when making it fails; the removal finds nothing
   // there or a directory it cannot remove while it holds something
-  EXPECT_FALSE(CreateDirLogged(std::string(Folder) + "\\A\\B"));      // parent missing
+  EXPECT_FALSE(CreateFolderLogged(std::string(Folder) + "\\A\\B"));      // parent missing
   EXPECT_TRUE(CloseInstallLog());
   EXPECT_EQ(File(Log), "DC:\\Program Files\\Orvola\\Docs\r\n"
                        "DC:\\Program Files\\Orvola\\Docs\\A\\B\r\n");
@@ -89,7 +89,7 @@ TEST_F(InstallLog, FailedCopiesWriteNothingADirectorysLineComesFirst) {
 TEST_F(InstallLog, ADirectoryWhoseLineCannotBeWrittenIsNotMade) {
   host::FailWritesAfter(Log, 10);
   ASSERT_TRUE(OpenInstallLog(Log, true));
-  EXPECT_FALSE(CreateDirLogged(Folder));
+  EXPECT_FALSE(CreateFolderLogged(Folder));
   EXPECT_FALSE(host::Exists(Folder));
   EXPECT_FALSE(CloseInstallLog());
 }
@@ -102,7 +102,7 @@ TEST_F(InstallLog, TheTextReachesTheFileWhenItIsClosed) {
   WriteLogText("text");
   EXPECT_EQ(File(Log), "old\r\n");
   // but a directory's line at once, with what is buffered before it
-  EXPECT_TRUE(CreateDirLogged(std::string(Folder) + "\\Sub"));
+  EXPECT_TRUE(CreateFolderLogged(std::string(Folder) + "\\Sub"));
   EXPECT_EQ(File(Log), "old\r\nFC:\\Program Files\\Orvola\\Docs\\DV2.RTF\r\ntext"
                        "DC:\\Program Files\\Orvola\\Docs\\Sub\r\n");
   WriteLogText("more");

@@ -521,6 +521,14 @@ TEST_F(RemovalHandOff, WhatAUsersProgramDoesMeanwhileNeverStartsItsProgram) {
        [&](const std::string&) {
          host::RepointMeanwhile(Temp, System, host::Moment::AfterCheck, RemovalCopy);
        }},
+      {"TEMP re-pointed after the copy there was opened and held",
+       [&](const std::string&) {
+         host::RepointMeanwhile(Temp, evil, host::Moment::AfterOpen, RemovalCopy);
+       }},
+      {"TEMP re-pointed after WININIT.INI was opened",
+       [&](const std::string&) {
+         host::RepointMeanwhile(Temp, evil, host::Moment::AfterOpen, Wininit);
+       }},
       {"the folder's name taken first, a junction into the system folder",
        [&](const std::string& first) { host::MakeJunction(first, System); }},
       {"the folder's name taken first, a folder with a program in it",
@@ -557,7 +565,10 @@ TEST_F(RemovalHandOff, WhatAUsersProgramDoesMeanwhileNeverStartsItsProgram) {
       if (thing.compare(0, System.size(), System) == 0) system.push_back(thing);
     StartRemovalAnswering(os::IdYes);
     ExpectConfirmationThen({});
-    ASSERT_EQ(host::Processes().size(), 1u);
+    if (host::Processes().size() != 1u) {
+      ADD_FAILURE() << "no removal started";
+      continue;
+    }
     const host::Process started = host::Processes()[0];
     EXPECT_EQ(started.programBytes, File(machine::Tool));
     EXPECT_TRUE(IsRemovalFolder(FolderOfFile(started.program))) << started.program;

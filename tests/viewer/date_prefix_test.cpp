@@ -58,7 +58,7 @@ TEST_F(DatePrefix, DayMonthAndYear) {
   };
   for (const DateCase& c : cases) {
     std::string text = c.text;
-    std::uint16_t day = 1, month = 1, year = 1;
+    std::uint16_t day = 1, month = Viewer.month, year = Viewer.year;
     ParseDatePrefix(text, day, month, year);
     EXPECT_EQ(day, c.day) << c.text;
     EXPECT_EQ(month, c.month) << c.text;
@@ -68,7 +68,8 @@ TEST_F(DatePrefix, DayMonthAndYear) {
 }
 
 TEST_F(DatePrefix, DefaultsAreTheDisplayedDateWhenTheCallBegins) {
-  // the command line passes the displayed date's own fields as the results
+  // the command line passes the displayed date's own fields as defaults and
+  // results
   std::string text = "24";
   ParseDatePrefix(text, Viewer.day, Viewer.month, Viewer.year);
   EXPECT_EQ(Viewer.day, 24);
@@ -89,7 +90,7 @@ TEST_F(DatePrefix, LongNumbers) {
   text = digits300;
   EXPECT_EQ(ReadLeadingNumber(text), 255);
   EXPECT_EQ(text, digits300);
-  std::uint16_t day, month, year;
+  std::uint16_t day, month = Viewer.month, year = Viewer.year;
   text = digits255;
   ParseDatePrefix(text, day, month, year);
   EXPECT_EQ(day, 255);

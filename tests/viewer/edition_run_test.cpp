@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "edition.h"
+#include "numbers.h"
 #include "os.h"
 #include "sandbox.h"
 #include "table_entries.h"

@@ -4,7 +4,8 @@ for Intel 80386 that imports system DLLs only, limits the search for the
 DLLs it loads later to the system folder, carries its manifest and version
 resource, as its first icon one of the sizes the shell asks for, and is no
 larger than it may be.  A program run as administrator depends on no
-side-by-side assembly, which a ".local" folder beside it could redirect."""
+side-by-side assembly, which a ".local" folder beside it could redirect.
+Our programs carry 0 as their time stamp and their right checksum."""
 
 import argparse
 import os
@@ -113,6 +114,35 @@ def icon_problems(program):
     return problems, sorted(sizes)
 
 
+def pe_checksum(data):
+    """The checksum that Windows computes over a program file (as
+    CheckSumMappedFile does): its 16-bit words added with carry, the
+    header's checksum field counted as 0, plus the file's length."""
+    field = struct.unpack_from("<I", data, 0x3C)[0] + 24 + 64
+    padded = data + b"\0" * (len(data) % 2)
+    words = struct.unpack("<%dH" % (len(padded) // 2), padded)
+    total = sum(words) - sum(struct.unpack_from("<2H", data, field))
+    while total >> 16:
+        total = (total & 0xFFFF) + (total >> 16)
+    return total + len(data)
+
+
+def stamp_problems(image):
+    """What is wrong with the program's time stamp and checksum: the time
+    stamp is 0, so that a build made later gives the same bytes, and the
+    checksum is the program's own (the system checks it for drivers, some
+    tools for programs)."""
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    stamp = struct.unpack_from("<I", image, pe + 8)[0]
+    stored = struct.unpack_from("<I", image, pe + 24 + 64)[0]
+    problems = []
+    if stamp != 0:
+        problems.append("time stamp 0x%08X, not 0: the time of the build is in the program" % stamp)
+    if stored != pe_checksum(image):
+        problems.append("checksum 0x%08X, not the program's 0x%08X" % (stored, pe_checksum(image)))
+    return problems
+
+
 def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True,
                           errors="replace").stdout
@@ -144,6 +174,9 @@ def check(program, objdump, windres, level, product_version, ours=True):
             problems.append("imports %s, which older systems lack" % call)
         elif call.encode() + b"\0" not in image:
             problems.append("does not limit the DLL search (no %s)" % call)
+
+    if ours:
+        problems += stamp_problems(image)
 
     # the manifest as it lies in the program file (windres may print it as
     # a wide string)

@@ -6,10 +6,12 @@ dist/orvola-2002-setup.exe is a 32-bit GUI program that asks for
 administrator rights and carries the product's version, and unpacks no
 plug-in at run time (a plug-in is a DLL written into a temporary folder
 and loaded into the setup, which runs as administrator); the size that the
-uninstall entry gives for an installation fits what the release installs.
+uninstall entry gives for an installation fits what the release installs;
+SHA256SUMS gives the right sums of the setup and the image's files.
 Prints the sizes."""
 
 import argparse
+import hashlib
 import os
 import re
 import sys
@@ -17,6 +19,7 @@ import sys
 from check_program import check, run
 
 SETUP = "orvola-2002-setup.exe"
+SUMS = "SHA256SUMS"
 # what an installation holds besides the image: two shortcuts and the log
 SHORTCUTS_AND_LOG_KIB = 4
 
@@ -74,10 +77,37 @@ def main():
             problems.append("setup without Czech resources")
         print("%-40s %8d bytes, imports %s" % (setup, os.path.getsize(setup), ", ".join(dlls)))
 
+    # A plug-in shows in makensis's log as its command, or as the setup's
+    # use of $PLUGINSDIR; the modern UI hides both with !verbose, but not
+    # the function that makensis adds to unpack the plug-ins at the start.
     with open(args.makensis_log, encoding="utf-8", errors="replace") as f:
         for line in f:
-            if "$PLUGINSDIR" in line or line.startswith("Plugin command:"):
+            if ("$PLUGINSDIR" in line or line.startswith("Plugin command:")
+                    or "plug-ins initializing function" in line):
                 problems.append("the setup uses a plug-in: %s" % line.strip())
+
+    # SHA256SUMS: the setup and the image's files, each with its sum, in
+    # the form that sha256sum -c reads
+    listed = {}
+    try:
+        with open(os.path.join(args.dist, SUMS), encoding="ascii") as f:
+            for line in f:
+                m = re.fullmatch(r"([0-9a-f]{64})  (\S.*)\n", line)
+                if not m:
+                    problems.append("%s: not a line of sha256sum: %r" % (SUMS, line))
+                    continue
+                listed[m.group(2)] = m.group(1)
+    except OSError:
+        problems.append("no %s" % SUMS)
+    wanted = [SETUP] + ["Orvola/" + n for n in sorted(expected)]
+    if sorted(listed) != sorted(wanted):
+        problems.append("%s lists %s, not %s" % (SUMS, sorted(listed), sorted(wanted)))
+    for name, digest in sorted(listed.items()):
+        path = os.path.join(args.dist, *name.split("/"))
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                if hashlib.sha256(f.read()).hexdigest() != digest:
+                    problems.append("%s: the sum of %s is not that of the file" % (SUMS, name))
 
     for problem in problems:
         print(problem)
