@@ -60,15 +60,16 @@ bool NothingThere() {
 
 // Whether a folder on the way to the path, or what it names, is a junction
 // or a symbolic link: the system would follow it to another place, which
-// the user who made it chose.  A folder whose attributes cannot be read
-// (for another reason than that nothing is there) may be one.
-bool PassesReparsePoint(const std::string& path) {
+// the user who made it chose.  Unknown when the attributes of one cannot be
+// read for another reason than that nothing is there: it may be one.
+PathVerdict PassesReparsePoint(const std::string& path) {
   for (std::size_t end = path.find('\\', 3);; end = path.find('\\', end + 1)) {
     const std::uint32_t attributes = os::GetFileAttributesA(path.substr(0, end));
     // nothing there, and nothing further on either
-    if (attributes == os::InvalidFileAttributes) return !NothingThere();
-    if (attributes & os::FileAttributeReparsePoint) return true;
-    if (end == std::string::npos) return false;
+    if (attributes == os::InvalidFileAttributes)
+      return NothingThere() ? PathVerdict::Plain : PathVerdict::Unknown;
+    if (attributes & os::FileAttributeReparsePoint) return PathVerdict::Refused;
+    if (end == std::string::npos) return PathVerdict::Plain;
   }
 }
 
@@ -143,6 +144,10 @@ bool DeleteItemIfExists(const std::string& path, bool folder) {
   return deleted;
 }
 
+PathVerdict CheckLocalPath(const std::string& path) {
+  return IsPlainDrivePath(path) ? PassesReparsePoint(path) : PathVerdict::Refused;
+}
+
 bool IsPlainLocalPath(const std::string& path) {
-  return IsPlainDrivePath(path) && !PassesReparsePoint(path);
+  return CheckLocalPath(path) == PathVerdict::Plain;
 }

@@ -16,6 +16,12 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
 // symbolic link (which the user who made it would lead elsewhere).
 bool IsPlainLocalPath(const std::string& path);
 
+// The same check, telling a path refused for what it is (its text, or a
+// junction or link on the way) from one whose folders' attributes could not
+// be read (Unknown): the latter may pass another time.
+enum class PathVerdict { Plain, Refused, Unknown };
+PathVerdict CheckLocalPath(const std::string& path);
+
 // What a search for a path finds: a file or folder, nothing (the system
 // says that nothing of the name is there), or no answer (the search failed
 // for another reason).

@@ -139,13 +139,19 @@ TEST_F(Removal, LinesAreActedOnFromTheLastToTheFirst) {
         left.push_back(thing);
     }
     EXPECT_EQ(left, c.left);
-    // the uninstall entry goes last, and only when all the rest went: else
-    // the removal can be started again from the list
-    EXPECT_EQ(EntryThere(), !c.success);
+    // the uninstall entry goes last, unless the system failed at a line
+    // (here: a directory that holds something, an item of the other kind),
+    // which another removal started from the list may mend; a line refused
+    // for what it is would be refused again
+    const std::string label = c.label;
+    const bool systemFailed = label == "a directory after its content" ||
+                              label == "a directory holding unlisted files" ||
+                              label == "F naming a directory, D naming a file";
+    EXPECT_EQ(EntryThere(), systemFailed);
     // an "R" line only reaches the registry with "HKLM\" as written: else
     // the one call is that which deletes the uninstall entry
     if (c.log.find("RHKLM\\") == std::string::npos) {
-      EXPECT_EQ(host::RegistryCallCount(), calls + (c.success ? 1 : 0));
+      EXPECT_EQ(host::RegistryCallCount(), calls + (systemFailed ? 0 : 1));
     }
     // the copy and its log stay for Windows to delete
     EXPECT_TRUE(host::Exists(RemovalCopy));
@@ -216,13 +222,14 @@ TEST_F(Removal, LinesThatLeadElsewhereFailAndTouchNothing) {
     const std::size_t registryCalls = host::RegistryCallCount();
     const std::uint64_t pathCalls = host::PathCallCount();
     EXPECT_EQ(Remove(line + "\r\n"), Failure);
-    // all is as it was, the product's own uninstall entry too: it goes
-    // only when all the rest went
+    // all is as it was but the product's own uninstall entry, which goes last
+    before.erase(std::find(before.begin(), before.end(), "HKLM\\" + TestKey));
     EXPECT_EQ(Everything(), before);
     EXPECT_EQ(File(WinIni), "[fonts]");
-    // nothing is even looked for at such a path or key
+    // nothing is even looked for at such a path or key: the one registry
+    // call deletes the uninstall entry
     EXPECT_EQ(host::PathCallCount(), pathCalls);
-    EXPECT_EQ(host::RegistryCallCount(), registryCalls);
+    EXPECT_EQ(host::RegistryCallCount(), registryCalls + 1);
   }
 }
 
