@@ -63,22 +63,34 @@ def slots():
 
 def derivable(text, verse):
     """Whether `text` comes from the Bible text `verse` with only the changes a
-    daily text may make: leading conjunctions dropped (the next word then with a
-    capital letter), a final "," or ";" made a full stop and a comma that runs
-    into the next word given its blank."""
+    daily text may make: a psalm's title dropped (up to its verse mark, or a
+    first sentence), parentheses dropped around their words, one leading
+    conjunction dropped (the next word then with a capital letter), a final ","
+    or ";" made a full stop and a comma that runs into the next word given its
+    blank."""
     if re.search(r",[^\s\d]", verse) and not re.search(r",[^\s\d]", text):
         verse = re.sub(r",(?=[^\s\d])", ", ", verse)
-    endings = [verse]
-    if verse[-1:] in ",;":
-        endings.append(verse[:-1] + ".")
-    for candidate in endings:
-        while True:
+    if "(" in verse and "(" not in text:
+        verse = verse.replace("(", "").replace(")", "")
+    starts = [verse]
+    mark = re.search(r"\(\d+:\d+\) ", verse)
+    if mark:
+        starts = [verse[mark.end():]]
+    elif ". " in verse:
+        starts.append(verse.partition(". ")[2])
+    if " " in verse:
+        starts.append(verse.partition(" ")[2])  # the name of a Hebrew letter
+    for start in starts:
+        endings = [start]
+        if start[-1:] in ",;":
+            endings.append(start[:-1] + ".")
+        for candidate in endings:
             if candidate == text:
                 return True
             head, blank, rest = candidate.partition(" ")
-            if not blank or head.rstrip(",") not in choose_texts.CONJUNCTIONS:
-                break
-            candidate = choose_texts.capitalise(rest)
+            if (blank and head.rstrip(",") in choose_texts.CONJUNCTIONS
+                    and choose_texts.capitalise(rest) == text):
+                return True
     return False
 
 

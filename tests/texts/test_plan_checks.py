@@ -43,6 +43,32 @@ VERSES = [
     ("40", "1", "4", "Jděte ke všemu stvoření a kažte evangelium."),
     ("41", "1", "1", "Ale jděte, povězte učedlníkům jeho i Petrovi, žeť vás předejde do "
                      "Galilee. Tam jej uzříte, jakož jest pověděl vám."),
+    # verses to be joined: after a comma, a full stop, a colon, a semicolon,
+    # and a name after a comma
+    ("19", "2", "1", "Žalm Davidův. Hospodin jest můj pastýř, nebudu míti nedostatku."),
+    ("19", "2", "2", "Na pastvách zelených pase mne,"),
+    ("19", "2", "3", "K vodám tichým mne přivodí."),
+    ("19", "2", "4", "Duši mou občerstvuje,"),
+    ("19", "2", "5", "Hospodin vede mne stezkami."),
+    ("19", "2", "6", "Zpívejte všickni:"),
+    ("19", "2", "7", "Chvalte jméno jeho."),
+    ("19", "2", "8", "Dobrý jest Pán;"),
+    ("19", "2", "9", "Věčné jest milosrdenství jeho."),
+    # a psalm whose verses carry the numbers of the Czech Bibles, its title
+    # before the first
+    ("19", "3", "1", "Přednímu kantoru, píseň. (3:2) Útočiště naše i síla, ve všelikém "
+                     "ssoužení pomoc vždycky hotová."),
+    ("19", "3", "2", "(3:3) Nebudeme se báti, byť se pak i země podvrátila,"),
+    ("19", "3", "3", "(3:4) A zpřevracely se hory do prostřed moře."),
+    ("19", "4", "1", "Nun Svíce nohám mým slovo tvé, a světlo stezce mé."),
+    ("40", "2", "1", "A Slovo tělo učiněno jest, (a viděli jsme slávu jeho,) plné milosti."),
+    # verses of one chapter: two neighbours that say one thing, one far off
+    # that says it again, and a neighbour that says another
+    ("19", "5", "1", "Světlo tvé vzešlo nad horami, sláva Hospodinova svítí, radují se hory "
+                     "i údolí, zpívají lesové."),
+    ("19", "5", "3", "Sláva Hospodinova svítí nad národy."),
+    ("19", "5", "4", "Ryby v moři plovou tiše a beze strachu."),
+    ("19", "5", "20", "Sláva a světlo tvé svítí nad mořem, plavou lodí i ryby."),
 ]
 
 
@@ -142,6 +168,99 @@ class PlanChecks(unittest.TestCase):
                                         and p.endswith(check) for p in problems),
                                     "no %s refusal %r %s among %s" % (day, words, check, problems))
 
+    def text_of(self, line):
+        """The source text of one plan line, or its problems."""
+        texts, problems = self.problems([line])
+        if problems:
+            return problems
+        return texts[(choose_texts.datetime.date(2002, 7, 1), line.split("\t")[1])][0]
+
+    def test_joined_verses_go_on_in_lower_case_but_for_names(self):
+        cases = [
+            ("after a comma", "Žalm 2,2-3\t",
+             "Na pastvách zelených pase mne, k vodám tichým mne přivodí. (Žalm 2,2-3)"),
+            ("after a full stop", "Žalm 2,3-4\t.",
+             "K vodám tichým mne přivodí. Duši mou občerstvuje. (Žalm 2,3-4)"),
+            ("a name after a comma", "Žalm 2,4-5\t",
+             "Duši mou občerstvuje, Hospodin vede mne stezkami. (Žalm 2,4-5)"),
+            ("after a colon that opens speech", "Žalm 2,6-7\t",
+             "Zpívejte všickni: Chvalte jméno jeho. (Žalm 2,6-7)"),
+            ("after a semicolon", "Žalm 2,8-9\t",
+             "Dobrý jest Pán; věčné jest milosrdenství jeho. (Žalm 2,8-9)"),
+            ("a range over several joins", "Žalm 2,2-5\t",
+             "Na pastvách zelených pase mne, k vodám tichým mne přivodí. Duši mou "
+             "občerstvuje, Hospodin vede mne stezkami. (Žalm 2,2-5)"),
+        ]
+        for name, line, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.text_of("2002-07-01\tSZ\t" + line), expected)
+
+    def test_a_psalms_title_and_verse_marks(self):
+        cases = [
+            ("the title in the first sentence", "Žalm 2,1\t^",
+             "Hospodin jest můj pastýř, nebudu míti nedostatku. (Žalm 2,1)"),
+            ("the title before a verse mark; the verse by its mark", "Žalm 3,2\t^",
+             "Útočiště naše i síla, ve všelikém ssoužení pomoc vždycky hotová. (Žalm 3,2)"),
+            ("a verse mark alone is no part of the text", "Žalm 3,3-4\t",
+             "Nebudeme se báti, byť se pak i země podvrátila, a zpřevracely se hory do "
+             "prostřed moře. (Žalm 3,3-4)"),
+            ("a Hebrew letter heading a part", "Žalm 4,1\t^",
+             "Svíce nohám mým slovo tvé, a světlo stezce mé. (Žalm 4,1)"),
+            ("words in parentheses without them", "Mat 2,1\t-A ()",
+             "Slovo tělo učiněno jest, a viděli jsme slávu jeho, plné milosti. (Mat 2,1)"),
+        ]
+        for name, line, expected in cases:
+            with self.subTest(name):
+                testament = "NZ" if line.startswith("Mat") else "SZ"
+                self.assertEqual(self.text_of("2002-07-01\t%s\t%s" % (testament, line)),
+                                 expected)
+        refused = [
+            ("the title kept", "SZ\tŽalm 3,2\t", 'a psalm\'s title and its verse mark: "^"'),
+            ("the first verse by the file's count is the title", "SZ\tŽalm 3,1\t^",
+             "does not exist"),
+            ("no title to drop", "SZ\tŽalm 2,4-5\t^", "begins with a psalm's title"),
+            ("parentheses kept", "NZ\tMat 2,1\t-A", 'parentheses: "()" keeps the words'),
+            ("two conjunctions dropped", "NZ\tMat 1,3\t-A -Aj",
+             "at most one leading conjunction"),
+        ]
+        for name, line, words in refused:
+            with self.subTest(name):
+                problems = self.text_of("2002-07-01\t" + line)
+                self.assertIsInstance(problems, list)
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn(words, problems[0])
+
+    def test_near_repeats_of_one_chapter_and_of_the_table(self):
+        groups = [("one saying", [("Přísl", 1, 2, 2), ("Mar", 1, 1, 1)])]
+        cases = [
+            ("neighbours that say one thing",
+             ["2002-07-01\tSZ\tŽalm 5,1\t", "2002-07-09\tSZ\tŽalm 5,3\t"],
+             ["2002-07-09 SZ: Žalm 5,3 says again what its neighbour Žalm 5,1 does"]),
+            ("neighbours that say two things", ["2002-07-01\tSZ\tŽalm 5,3\t",
+                                                "2002-07-09\tSZ\tŽalm 5,4\t"], []),
+            ("far apart in the chapter",
+             ["2002-07-01\tSZ\tŽalm 5,1\t", "2002-07-09\tSZ\tŽalm 5,20\t"],
+             ["2002-07-09 SZ: Žalm 5,20 says much of what Žalm 5,1 of its chapter does"]),
+            ("two places of one saying in the table",
+             ["2002-07-01\tSZ\tPřísl 1,2\t", "2002-07-09\tNZ\tMar 1,1\t-Ale"],
+             ["2002-07-09 NZ: Mar 1,1 is the same saying as Přísl 1,2 (one saying)"]),
+            ("the table's saying on one day, as a pair",
+             ["2002-07-01\tSZ\tPřísl 1,2\t", "2002-07-01\tNZ\tMar 1,1\t-Ale"], []),
+        ]
+        for name, lines, expected in cases:
+            with self.subTest(name):
+                path = os.path.join(self.folder.name, "plan.tsv")
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(plan_text(lines))
+                _, problems = choose_texts.choose(choose_texts.read_plan(path), self.bible,
+                                                  2002, groups)
+                problems = [p for p in problems if not p.endswith("no text for the day")
+                            and "more than 1/" not in p]
+                self.assertEqual(len(problems), len(expected), problems)
+                for words in expected:
+                    self.assertTrue(any(p.startswith(words) and p.endswith("[near]")
+                                        for p in problems), (words, problems))
+
     def test_the_comma_edit_gives_the_blank_and_nothing_else(self):
         texts, problems = self.problems(["2002-07-01\tSZ\tŽalm 1,6\t,"])
         self.assertEqual(problems, [])
@@ -185,6 +304,62 @@ def day_lines(year, references, month=3, testament="SZ"):
 
 # ten texts of 2001 on 1 to 10 March, none of them in the other year by default
 OWN = ["Žalm %d,1" % n for n in range(101, 111)]
+
+
+class SayingsInTwoPlaces(unittest.TestCase):
+    """Which verses of two places of the table of sayings count as one."""
+
+    GROUPS = [("short", [("Mat", 5, 3, 5), ("Luk", 6, 20, 21)]),
+              ("long", [("Žalm", 18, 3, 51), ("2.Sam", 22, 2, 51)])]
+
+    def test_cases(self):
+        cases = [
+            ("any verse of two short places", [("Mat", 5, 5)], [("Luk", 6, 20)], "short"),
+            ("a place and itself", [("Mat", 5, 3)], [("Mat", 5, 5)], None),
+            ("outside the places", [("Mat", 5, 6)], [("Luk", 6, 20)], None),
+            ("the same point of two long places", [("Žalm", 18, 3)], [("2.Sam", 22, 3)], "long"),
+            ("two verses off is the same point", [("Žalm", 18, 30)], [("2.Sam", 22, 31)],
+             "long"),
+            ("far apart in two long places", [("Žalm", 18, 3)], [("2.Sam", 22, 40)], None),
+        ]
+        for name, keys, other, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(choose_texts.same_saying(keys, other, self.GROUPS), expected)
+
+    def test_the_projects_table_reads(self):
+        groups = choose_texts.read_doublets()
+        self.assertTrue(any(name == "the lost sheep" for name, _ in groups))
+
+
+class BestLoved(unittest.TestCase):
+    """The verses learned by heart over the years' plans."""
+
+    LISTED = [("Žalm 101,1", 2001), ("Žalm 102,1-2", 2001), ("Žalm 103,1", 2002)] + [
+        ("Žalm %d,1" % n, 2002) for n in range(104, 111)]
+
+    def test_cases(self):
+        own = ["Žalm %d,1" % n for n in range(104, 111)]
+        cases = [
+            ("all there", ["Žalm 101,1", "Žalm 102,1-2", "Žalm 103,1"], own, 0, []),
+            ("one in ten missing is allowed", ["Žalm 101,1", "Žalm 102,1-2"], own, 1, []),
+            ("a range needs all its verses in one text",
+             ["Žalm 101,1", "Žalm 102,1", "Žalm 102,2"], own + ["Žalm 103,1"], 1, []),
+            ("two in ten missing are too many", ["Žalm 101,1"], own, 2,
+             ["2 of the 10 best-loved verses are missing from 2001 and 2002, more than one in 10"]),
+            ("a verse in the other year than its own counts",
+             ["Žalm 102,1-2", "Žalm 103,1"], own + ["Žalm 101,1"], 0, []),
+        ]
+        for name, first, second, missing, expected in cases:
+            with self.subTest(name):
+                problems, report = choose_texts.best_loved(
+                    self.LISTED, {2001: day_lines(2001, first), 2002: day_lines(2002, second)})
+                self.assertEqual(problems, expected)
+                self.assertIn("%d missing from 2001 and 2002" % missing, report)
+
+    def test_the_projects_list_reads(self):
+        listed = choose_texts.read_best_loved()
+        self.assertGreaterEqual(len(listed), 60)
+        self.assertIn(("Jan 3,16", 2002), listed)
 
 
 class CrossYearChecks(unittest.TestCase):

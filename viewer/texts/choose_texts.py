@@ -20,12 +20,24 @@ lines are comments; the first other line is the header
     2002-03-18<TAB>NZ<TAB>Mar 10,45<TAB><TAB>opening: "I" is "even" here, not "and"
 
 date is YYYY-MM-DD, testament SZ or NZ, reference the book abbreviation of
-books.tsv, one blank and "chapter,verse" or "chapter,first-last" (the verses
-of a range are joined with one blank).  edits may be empty; otherwise it holds
+books.tsv, one blank and "chapter,verse" or "chapter,first-last".  The psalms
+are counted as in the Czech Bibles, by the verse marks ("(46:2)") that the
+Bible file keeps where its own count differs; the marks are no part of the
+text.  The verses of a range are joined with one blank; a verse that goes on
+the sentence of the one before (which ends in neither ".", "!", "?" nor a
+colon) begins in lower case unless its first word is a name (NAMES,
+NAME_STEMS).  edits may be empty; otherwise it holds
 blank-separated marks, applied in this order:
 
+    ^       drop a psalm's title: the words before the verse proper, up to
+            the verse mark ("(46:2)") where the Bible file has one, else a
+            first sentence that is a title ("Žalm Davidův.") or the name of
+            a Hebrew letter ("Nun")
+    ()      drop the parentheses around words the translators put in them,
+            keeping the words
     -WORD   drop the leading conjunction WORD (one of CONJUNCTIONS) and a
-            comma right after it; the next word then gets a capital letter
+            comma right after it; the next word then gets a capital letter;
+            at most one such mark a line
     .       the verse ends in "," or ";" that closes a sentence: make it "."
     ,       a comma that the Bible file runs into the next word ("svého,a")
             gets its blank ("svého, a"); refused where there is no such comma
@@ -41,10 +53,15 @@ over and a machine can see (the check's name in brackets):
                "Kterýž")
     [speaker]  the text opens with words of saying and no speaker named
                before the colon ("Odpověděl: ...", "Řekl mi: ...")
-    [near]     the verse text differs only in a few words from another day's
-               (the same saying in another book or gospel); the later of
-               the two days is refused; the word-set likeness is in
-               `likeness`, the bound in NEAR
+    [near]     another day has the same saying: the verse text differs only
+               in a few words (`likeness`, the bound NEAR); the two texts
+               come from two places of one saying in doublets.tsv (the
+               Gospels' parallels, the passages that two books share, the
+               sayings that recur, the Old Testament quoted in the New);
+               or they are of one chapter and share their telling words:
+               within NEIGHBOURS verses NEIGHBOUR_WORDS of them, farther
+               apart SAME_CHAPTER_WORDS and SAME_CHAPTER_SHARE.  The later
+               of the two days is refused
     [comma]    a comma with no blank after it
 
 A day may keep such a text only with a reason in its override field: one
@@ -62,8 +79,11 @@ against this year's, and the tool refuses
     more than one text in ten that shares a verse with another year's texts
     at all (SHARED_SHARE).
 
-The report gives the figures of both.  --no-other-year leaves the other
-years out (a draft of a first year).
+The report gives the figures of both.  It also names the verses of
+best_loved.tsv (the verses most often learned by heart) that none of the
+years has, and refuses more than one in ten of them missing
+(BEST_LOVED_SHARE).  --no-other-year leaves the other years out (a draft of
+a first year); the best-loved verses are then only reported.
 """
 
 import argparse
@@ -107,6 +127,34 @@ HEADER = ("date", "testament", "reference", "edits", "override")
 OLD_HEADER = HEADER[:4]
 PLAN_REFERENCE = re.compile(r"^(\S+) (\d+),(\d+)(?:-(\d+))?$")
 SENTENCE_END = ".!?"
+PSALMS = "Žalm"
+# the verse number of the Czech Bibles that the Bible file keeps in the
+# psalms ("(46:2)"), with a stray verse number before it in a few
+VERSE_MARK = re.compile(r"(?:^|(?<= ))(?:\d+ )?\((\d+):(\d+)\) ")
+# the words of a psalm's title, one of which the first sentence of a verse
+# must hold for "^" to take it for the title; and the letters of the Hebrew
+# alphabet that head the parts of Žalm 119
+TITLE_WORDS = frozenset((
+    "žalm", "píseň", "davidův", "davidova", "davidovi", "kantoru", "kantorů", "modlitba",
+    "chvála", "vyučující", "šalomounův", "šalomounova", "asafův", "synů", "chóre",
+    "zlatá", "stupňů", "mojžíše", "etana", "hémana"))
+HEBREW_LETTERS = frozenset((
+    "aleph", "beth", "gimel", "daleth", "he", "vau", "zain", "cheth", "teth", "jod",
+    "kaph", "lamed", "mem", "nun", "samech", "ain", "pe", "tsade", "kof", "resch", "šin",
+    "tau"))
+# words that keep their capital letter where a verse goes on the sentence of
+# the verse before: God, the Lord (Pán is the Lord wherever the Bible of
+# Kralice writes it with a capital), Christ, the Spirit, the Father and the
+# Son; and the stems of the persons and places most often named
+NAMES = frozenset((
+    "bůh", "boha", "bohu", "bohem", "bože", "boží", "božího", "božímu", "božím", "pán",
+    "pána", "pánu", "pánem", "páně", "pane", "duch", "ducha", "duchu", "duchem", "otec",
+    "otce", "otci", "otcem", "otče", "syn", "syna", "synu", "synem", "beránek", "beránka",
+    "beránku"))
+NAME_STEMS = ("hospodin", "ježíš", "jezu", "kristus", "krista", "kristu", "kristov",
+              "spasitel", "nejvyšš", "všemohoucí", "izrael", "jeruzalém", "sion", "david",
+              "abraham", "izák", "jákob", "mojžíš", "aron", "eliáš", "petr", "pavel",
+              "egypt", "babylon", "galile", "judsk", "juda", "marie", "maria")
 
 # first words after which a reader asks "who?" or "what came before?":
 # pronouns of the third person and words that tie a verse to the one before
@@ -146,8 +194,28 @@ COMMON = frozenset(w[:5] for w in """
     váš vaše vaši náš naše vás vám nás nám řekl řekla řekli odpověděv odpověděl praví
     pravím dí bude budu budou budete budeš až u aj co kdo kdož tomu něho něm něj protož
     proto všecko všecky všech všeliký tento tato toto tohoto času věky věků nebude není
-    nic tu ho mu jí ní již více""".split())
+    nic tu ho mu jí ní již více je li však opět ním nad tebou mnou před přede dám svou
+    nich jejich vašich byli ještě máme máte mém jestliže právě dokud buďte jedni druhé
+    těchto věcech""".split())
 CHECKS = ("opening", "speaker", "near", "comma")
+# the places of one saying (doublets.tsv); of two places longer than ALIGNED
+# verses only the verses at about the same point (ALIGN either way) count
+DOUBLETS = os.path.join(HERE, "doublets.tsv")
+ALIGNED = 6
+ALIGN = 2
+# texts of one chapter at most so many verses apart that share at least
+# NEIGHBOUR_WORDS of their telling words and NEIGHBOUR_SHARE of the shorter
+# text's say one thing; farther apart in the chapter, SAME_CHAPTER_WORDS and
+# SAME_CHAPTER_SHARE
+NEIGHBOURS = 5
+NEIGHBOUR_WORDS = 2
+NEIGHBOUR_SHARE = 0.25
+SAME_CHAPTER_WORDS = 3
+SAME_CHAPTER_SHARE = 0.4
+# the verses most often learned by heart, each with the year to carry it, and
+# the share of them that may be missing from all the years (one in so many)
+BEST_LOVED = os.path.join(HERE, "best_loved.tsv")
+BEST_LOVED_SHARE = 10
 WORD = re.compile(r"[^\W\d_]+")
 COMMA_RUN_ON = re.compile(r",(?=[^\s\d])")
 
@@ -170,13 +238,29 @@ class Bible:
                 self.books[fields[4]] = (int(fields[0]), fields[1])
                 self.order.append(fields[4])
         self.verses = {}  # (book number, chapter, verse) -> text
+        psalms = self.books.get(PSALMS, (None,))[0]
+        marked = {}  # psalm verse in the numbering of its marks -> text
         with open(os.path.join(folder, "bkr.tsv"), encoding="utf-8") as f:
             for number, line in enumerate(f):
                 fields = line.rstrip("\n").split("\t")
                 if number == 0:
                     continue
                 book, chapter, verse = int(fields[0]), int(fields[1]), int(fields[2])
-                self.verses[(book, chapter, verse)] = fields[3]
+                text = fields[3]
+                m = VERSE_MARK.search(text) if book == psalms else None
+                if m:
+                    # the verse proper under the number of its mark; a title
+                    # before it stays, with the mark, for the edit "^"
+                    title = text[:m.start()].strip()
+                    if title and not title.isdigit():
+                        text = title + " " + text[m.start():]
+                    else:
+                        text = text[m.end():]
+                    marked[(book, int(m.group(1)), int(m.group(2)))] = text
+                    continue
+                self.verses[(book, chapter, verse)] = text
+        # a psalm whose verses are marked is counted by its marks only
+        self.verses.update(marked)
 
     def testament(self, abbreviation):
         return {"OT": "SZ", "NT": "NZ"}[self.books[abbreviation][1]]
@@ -192,7 +276,7 @@ class Bible:
         for key in keys:
             if key not in self.verses:
                 raise PlanError("%s does not exist in the Bible file" % reference)
-        return " ".join(self.verses[k] for k in keys), keys
+        return join_verses([self.verses[k] for k in keys]), keys
 
 
 def parse_reference(reference):
@@ -212,6 +296,27 @@ def capitalise(text):
     return text[:1].upper() + text[1:]
 
 
+def is_name(word):
+    """Whether a word keeps its capital letter inside a sentence: God, the
+    Lord, Christ, the Spirit, persons and places (NAMES)."""
+    word = word.lower().strip(",.;:!?")
+    return word in NAMES or any(word.startswith(stem) for stem in NAME_STEMS)
+
+
+def join_verses(verses):
+    """The verses of a range joined with one blank.  A verse that goes on the
+    sentence of the one before (which ends in neither ".", "!", "?" nor a
+    colon that opens speech) begins in lower case unless its first word is a
+    name."""
+    out = verses[0]
+    for verse in verses[1:]:
+        first = verse.split(" ")[0]
+        if out.rstrip(")")[-1:] not in SENTENCE_END + ":" and not is_name(first):
+            verse = verse[:1].lower() + verse[1:]
+        out += " " + verse
+    return out
+
+
 def drop_conjunction(text, word):
     """The text without its leading conjunction `word` (and a comma after it),
     the next word with a capital letter."""
@@ -226,10 +331,35 @@ def drop_conjunction(text, word):
     return capitalise(rest)
 
 
+def drop_title(text):
+    """The text without the psalm's title before the verse proper: the words
+    up to the verse mark ("(46:2)") where the Bible file has one, else the
+    first sentence when it is a title (holds one of TITLE_WORDS) or the name
+    of a Hebrew letter ("Nun", "Aleph.")."""
+    m = VERSE_MARK.search(text)
+    if m and m.start() > 0:
+        return text[m.end():]
+    head = text.split(" ")[0].rstrip(".").lower()
+    if head in HEBREW_LETTERS:
+        return text.split(" ", 1)[1]
+    title, dot, rest = text.partition(". ")
+    if dot and any(w in TITLE_WORDS for w in words(title)):
+        return rest
+    raise PlanError('"^" is only for a verse that begins with a psalm\'s title')
+
+
 def apply_edits(text, edits):
     """The verse text with the plan's edit marks applied."""
+    if sum(1 for mark in edits if mark.startswith("-")) > 1:
+        raise PlanError("at most one leading conjunction may be dropped")
     for mark in edits:
-        if mark.startswith("-") and len(mark) > 1:
+        if mark == "^":
+            text = drop_title(text)
+        elif mark == "()":
+            if "(" not in text or VERSE_MARK.search(text):
+                raise PlanError('"()" is only for words in parentheses')
+            text = text.replace("(", "").replace(")", "")
+        elif mark.startswith("-") and len(mark) > 1:
             text = drop_conjunction(text, mark[1:])
         elif mark == ".":
             if text[-1:] not in ",;":
@@ -246,8 +376,10 @@ def apply_edits(text, edits):
 
 def sentence_problem(text):
     """Why a verse text is not a whole sentence fit to stand alone, or None."""
+    if VERSE_MARK.search(text):
+        return 'the verse holds a psalm\'s title and its verse mark: "^" drops them'
     if "(" in text or ")" in text:
-        return "the verse holds words in parentheses"
+        return 'the verse holds words in parentheses: "()" keeps the words without them'
     if "#" in text:
         return 'the verse holds a stray "#"'
     if not text[:1].isupper():
@@ -284,6 +416,99 @@ def likeness(a, b):
     if shared < 3 or shared < len(sa | sb) / 4:
         return 0.0
     return shared / min(len(sa), len(sb))
+
+
+def shared_words(a, b):
+    """(how many telling words two texts share, their share of the shorter
+    text's), with no floor: for texts of one chapter."""
+    sa, sb = telling_words(a), telling_words(b)
+    if not sa or not sb:
+        return 0, 0.0
+    return len(sa & sb), len(sa & sb) / min(len(sa), len(sb))
+
+
+def parse_place(place):
+    """(abbreviation, chapter, first, last) of a place of any length."""
+    m = PLAN_REFERENCE.match(place)
+    if not m:
+        raise PlanError('place %r is not "book chapter,verse" or "book chapter,first-last"'
+                        % place)
+    first = int(m.group(3))
+    last = int(m.group(4)) if m.group(4) else first
+    if last < first:
+        raise PlanError("place %r runs backward" % place)
+    return m.group(1), int(m.group(2)), first, last
+
+
+def read_doublets(path=DOUBLETS):
+    """The lines of the table of sayings in more than one place: [(name,
+    [(abbreviation, chapter, first, last)])]."""
+    groups = []
+    header = False
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if line.strip() == "" or line.startswith("#"):
+                continue
+            fields = line.split("\t")
+            if not header:
+                header = True
+                continue
+            try:
+                places = [parse_place(p) for p in fields[1:]]
+            except PlanError as e:
+                raise PlanError("%s:%d: %s" % (path, number, e))
+            if len(places) < 2:
+                raise PlanError("%s:%d: a saying needs two places or more" % (path, number))
+            groups.append((fields[0], places))
+    return groups
+
+
+def same_saying(keys, other_keys, groups):
+    """The name of the saying of `groups` that two texts (their verse keys
+    (abbreviation, chapter, verse)) take from two different places, or None."""
+    for name, places in groups:
+        for i, (book, chapter, first, last) in enumerate(places):
+            mine = [v for b, c, v in keys if (b, c) == (book, chapter) and first <= v <= last]
+            if not mine:
+                continue
+            for j, (book2, chapter2, first2, last2) in enumerate(places):
+                if j == i:
+                    continue
+                theirs = [v for b, c, v in other_keys
+                          if (b, c) == (book2, chapter2) and first2 <= v <= last2]
+                if not theirs:
+                    continue
+                if last - first < ALIGNED or last2 - first2 < ALIGNED:
+                    return name
+                # the point of each verse in its place, from 0 to 1
+                scale = (last2 - first2) / (last - first)
+                if any(abs(first2 + (v - first) * scale - w) <= ALIGN
+                       for v in mine for w in theirs):
+                    return name
+    return None
+
+
+def near_reason(text, other, groups):
+    """Why two texts of different days are one saying, or None.  Each text is
+    (reference, verse text, keys)."""
+    reference, verse, keys = text
+    other_reference, other_verse, other_keys = other
+    if likeness(verse, other_verse) >= NEAR:
+        return "says nearly what %s does" % other_reference
+    name = same_saying(keys, other_keys, groups)
+    if name:
+        return "is the same saying as %s (%s)" % (other_reference, name)
+    chapters = {(b, c) for b, c, _ in keys} & {(b, c) for b, c, _ in other_keys}
+    if chapters:
+        gap = min(abs(v - w) for b, c, v in keys for b2, c2, w in other_keys
+                  if (b, c) == (b2, c2))
+        shared, share = shared_words(verse, other_verse)
+        if gap <= NEIGHBOURS and shared >= NEIGHBOUR_WORDS and share >= NEIGHBOUR_SHARE:
+            return "says again what its neighbour %s does" % other_reference
+        if shared >= SAME_CHAPTER_WORDS and share >= SAME_CHAPTER_SHARE:
+            return "says much of what %s of its chapter does" % other_reference
+    return None
 
 
 def opening_problems(verse):
@@ -364,7 +589,7 @@ def parse_override(field, where=""):
     return overrides
 
 
-def choose(plan, bible, year):
+def choose(plan, bible, year, groups=None):
     """Check the plan against the Bible and every rule of the texts.  Returns
     ({(date, testament): (source text, book abbreviation)}, problems), each
     problem a message that names the day."""
@@ -410,7 +635,9 @@ def choose(plan, bible, year):
         for check, reason in opening_problems(verse):
             refusals.append((day, testament, check, "%s: %s" % (reference, reason)))
         if not repeats:  # a verse twice is refused above, not again as a near repeat
-            verses.append((day, testament, reference, verse))
+            abbreviation, chapter, first, last = parse_reference(reference)
+            verses.append((day, testament, reference, verse,
+                           [(abbreviation, chapter, v) for v in range(first, last + 1)]))
         source = "%s (%s)" % (verse, reference)
         try:
             shaped = textshape.shape(source)
@@ -426,12 +653,18 @@ def choose(plan, bible, year):
         texts[(day, testament)] = (source, abbreviation)
         per_book[(testament, abbreviation)] = per_book.get((testament, abbreviation), 0) + 1
     # the later of two days that say nearly the same is refused
+    if groups is None:
+        groups = read_doublets()
     verses.sort(key=lambda v: (v[0], v[1] != "SZ"))
-    for i, (day, testament, reference, verse) in enumerate(verses):
-        for other_day, other_testament, other_reference, other in verses[:i]:
-            if other_day != day and likeness(verse, other) >= NEAR:
-                refusals.append((day, testament, "near", "%s says nearly what %s does (%s %s)" % (
-                    reference, other_reference, other_day.isoformat(), other_testament)))
+    for i, (day, testament, reference, verse, keys) in enumerate(verses):
+        for other_day, other_testament, other_reference, other, other_keys in verses[:i]:
+            if other_day == day:
+                continue
+            reason = near_reason((reference, verse, keys), (other_reference, other, other_keys),
+                                 groups)
+            if reason:
+                refusals.append((day, testament, "near", "%s %s (%s %s)" % (
+                    reference, reason, other_day.isoformat(), other_testament)))
     lifted = set()
     for day, testament, check, reason in sorted(refusals):
         if check in overrides.get((day, testament), {}):
@@ -537,6 +770,59 @@ def overlap_report(other_name, figures):
     return "\n".join(out)
 
 
+def read_best_loved(path=BEST_LOVED):
+    """The verses learned by heart: [(reference, year that is to carry it)]."""
+    listed = []
+    header = False
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if line.strip() == "" or line.startswith("#"):
+                continue
+            if not header:
+                header = True
+                continue
+            fields = line.split("\t")
+            try:
+                parse_reference(fields[0])
+                year = int(fields[1])
+            except (PlanError, IndexError, ValueError) as e:
+                raise PlanError("%s:%d: %s" % (path, number, e if isinstance(e, PlanError) else
+                                               "expected reference, year and opening"))
+            listed.append((fields[0], year))
+    return listed
+
+
+def best_loved(listed, plans):
+    """Which of the verses learned by heart the years' plans hold.  `plans` is
+    {year: plan lines}.  A verse is there when one text of a year holds all
+    its verses.  Returns (problems, report): more than one verse in
+    BEST_LOVED_SHARE missing from all the years is refused."""
+    found = {}  # reference -> the years that have it
+    for year, plan in sorted(plans.items()):
+        texts, _ = plan_verses([line for line in plan if line[1].year == year])
+        for reference, _ in listed:
+            abbreviation, chapter, first, last = parse_reference(reference)
+            keys = {(abbreviation, chapter, v) for v in range(first, last + 1)}
+            if any(keys <= held for held in texts.values()):
+                found.setdefault(reference, []).append(year)
+    missing = [(r, y) for r, y in listed if r not in found]
+    elsewhere = [(r, y) for r, y in listed if r in found and y in plans and y not in found[r]]
+    out = ["best-loved verses: %d listed, %d missing from %s (at most one in %d)" % (
+        len(listed), len(missing), " and ".join(str(y) for y in sorted(plans)), BEST_LOVED_SHARE)]
+    for reference, year in missing:
+        out.append("  missing: %s (for %d)" % (reference, year))
+    for reference, year in elsewhere:
+        out.append("  in %s, not in %d: %s" % (
+            " and ".join(str(y) for y in found[reference]), year, reference))
+    problems = []
+    if len(missing) * BEST_LOVED_SHARE > len(listed):
+        problems.append("%d of the %d best-loved verses are missing from %s, more than one in %d"
+                        % (len(missing), len(listed), " and ".join(str(y) for y in sorted(plans)),
+                           BEST_LOVED_SHARE))
+    return problems, "\n".join(out)
+
+
 def source_file(texts, year, plan_name):
     lines = [
         "# Daily texts of %d: one Old Testament (SZ) and one New Testament (NZ) text a day." % year,
@@ -596,12 +882,26 @@ def main():
     except (OSError, UnicodeDecodeError, IndexError, ValueError, PlanError) as e:
         sys.stderr.write("error: %s\n" % e)
         return 1
-    texts, problems = choose(plan, bible, args.year)
+    try:
+        groups = read_doublets()
+        listed = read_best_loved()
+    except (OSError, UnicodeDecodeError, PlanError) as e:
+        sys.stderr.write("error: %s\n" % e)
+        return 1
+    texts, problems = choose(plan, bible, args.year, groups)
     overlaps = []
+    years = {args.year: plan}
     for name, other in other_plans:
         found, figures = cross_year(plan, args.year, other, name)
         problems += found
         overlaps.append(overlap_report(name, figures))
+        if other:
+            years.setdefault(other[0][1].year, other)
+    # the bound holds for the years together; a draft without them is only told
+    found, loved = best_loved(listed, years)
+    if other_plans:
+        problems += found
+    overlaps.append(loved)
     if problems:
         for problem in problems:
             sys.stderr.write("error: %s\n" % problem)
