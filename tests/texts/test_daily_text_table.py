@@ -70,13 +70,13 @@ def derivable(text, verse):
     blank."""
     if re.search(r",[^\s\d]", verse) and not re.search(r",[^\s\d]", text):
         verse = re.sub(r",(?=[^\s\d])", ", ", verse)
+    mark = re.search(r"\(\d+:\d+\) ", verse)
+    if mark:
+        verse = verse[mark.end():]
     if "(" in verse and "(" not in text:
         verse = verse.replace("(", "").replace(")", "")
     starts = [verse]
-    mark = re.search(r"\(\d+:\d+\) ", verse)
-    if mark:
-        starts = [verse[mark.end():]]
-    elif ". " in verse:
+    if not mark and ". " in verse:
         starts.append(verse.partition(". ")[2])
     if " " in verse:
         starts.append(verse.partition(" ")[2])  # the name of a Hebrew letter
