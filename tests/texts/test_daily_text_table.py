@@ -68,8 +68,10 @@ def derivable(text, verse):
     conjunction dropped (the next word then with a capital letter), a final ","
     or ";" made a full stop and a comma that runs into the next word given its
     blank."""
-    if re.search(r",[^\s\d]", verse) and not re.search(r",[^\s\d]", text):
-        verse = re.sub(r",(?=[^\s\d])", ", ", verse)
+    # (a comma before a closing parenthesis is not one that runs into a word:
+    # the parenthesis goes when the edit drops it)
+    if re.search(r",[^\s\d)]", verse) and not re.search(r",[^\s\d)]", text):
+        verse = re.sub(r",(?=[^\s\d)])", ", ", verse)
     mark = re.search(r"\(\d+:\d+\) ", verse)
     if mark:
         verse = verse[mark.end():]
