@@ -78,7 +78,8 @@ std::string GetCommandLineA();
 
 // GetVersion(): the system's version; the high bit is set on the Windows 9x
 // family (95, 98, Me), which knows neither rights on files nor reparse
-// points, and clear on the NT family.
+// points, and clear on the NT family.  A compatibility mode ("Windows 98",
+// chosen by the user per program) sets it on the NT family as well.
 constexpr std::uint32_t VersionWindows9x = 0x80000000;
 std::uint32_t GetVersion();
 

@@ -233,6 +233,25 @@ std::string GetEnvValue(const std::string& name) {
   return value;
 }
 
+namespace {
+
+// Whether this is the 9x family, which has no rights on files: its version
+// says so and it lacks the NT family's calls for rights and the shared
+// Windows folder.  The version alone a compatibility mode that the user
+// chooses ("Windows 98", per program in HKCU or through __COMPAT_LAYER)
+// makes lie on the NT family, but no such mode takes calls away from the
+// system's DLLs.  The NT family thus never takes the TEMP way: a system
+// whose version says NT, or that offers either call, makes a folder of the
+// removal's own or starts nothing.
+bool On9xFamily() {
+  return (os::GetVersion() & os::VersionWindows9x) != 0 &&
+         !os::GetProcAddress("advapi32.dll",
+                             "ConvertStringSecurityDescriptorToSecurityDescriptorA") &&
+         !os::GetProcAddress("kernel32.dll", "GetSystemWindowsDirectoryA");
+}
+
+}  // namespace
+
 void StartRemoval() {
   if (!RemovalConfirmed()) return;
   // The removal runs in a copy outside the install directory, so that no
@@ -241,9 +260,8 @@ void StartRemoval() {
   // started again from the list of installed programs.
   const std::string program = os::GetModuleFileNameA();
   const std::string installLog = ReplaceExtension(program, LogCopyExtension);
-  const bool started = (os::GetVersion() & os::VersionWindows9x) != 0
-                           ? HandOffThroughTemp(program, installLog)
-                           : HandOffThroughOwnFolder(program, installLog);
+  const bool started = On9xFamily() ? HandOffThroughTemp(program, installLog)
+                                     : HandOffThroughOwnFolder(program, installLog);
   if (!started)
     os::MessageBoxA(0, CannotStartText, RemovalCaption, os::MbOk | os::MbIconError);
 }

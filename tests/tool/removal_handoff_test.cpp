@@ -648,6 +648,49 @@ TEST_F(RemovalHandOff, WithoutAFolderOfItsOwnNothingIsStarted) {
   }
 }
 
+struct VersionLieCase {
+  const char* label;
+  std::vector<std::string> missing;  // calls the system lacks
+  std::string folderBelow;           // where the removal folder is made; empty: none
+};
+
+// A compatibility mode of the user's choosing ("Windows 98" in HKCU's
+// AppCompatFlags\Layers, or __COMPAT_LAYER in the environment) makes the NT
+// family's GetVersion report the 9x family.  The NT calls are still there:
+// the removal goes through a folder of its own all the same, or starts
+// nothing; never through TEMP, which the user's program re-points as the
+// copy starts.
+TEST_F(RemovalHandOff, AVersionOfThe9xFamilyWithTheNtCallsIsNotTaken) {
+  const std::string evil = "C:\\Users\\Jan\\Evil";
+  const VersionLieCase cases[] = {
+      {"every call there", {}, SharedTemp},
+      {"no shared Windows folder's call",
+       {"GetSystemWindowsDirectoryA"}, SharedTemp},
+      {"no descriptor from text", {"ConvertStringSecurityDescriptorToSecurityDescriptorA"}, ""},
+  };
+  for (const VersionLieCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Again();
+    host::SetVersion(Windows98);
+    host::WithoutCalls(c.missing);
+    host::PutFile(evil + "\\~REMOVE.TMP", "MZ another program");
+    host::RepointMeanwhile(Temp, evil, host::Moment::AtProcessStart);
+    StartRemovalAnswering(os::IdYes);
+    EXPECT_EQ(File(evil + "\\~REMOVE.TMP"), "MZ another program");
+    EXPECT_EQ(File(Wininit), "<none>");
+    if (c.folderBelow.empty()) {
+      ExpectConfirmationThen({CannotStart});
+      EXPECT_TRUE(host::Processes().empty());
+      continue;
+    }
+    ExpectConfirmationThen({});
+    ASSERT_EQ(host::Processes().size(), 1u);
+    EXPECT_EQ(host::Processes()[0].programBytes, File(machine::Tool));
+    EXPECT_TRUE(IsRemovalFolder(FolderOfFile(host::Processes()[0].program)))
+        << host::Processes()[0].program;
+  }
+}
+
 TEST_F(RemovalHandOff, ACopyThatCannotBeStartedIsTold) {
   host::FailProcessCreation();
   StartRemovalAnswering(os::IdYes);
