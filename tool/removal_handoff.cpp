@@ -28,10 +28,12 @@ constexpr std::size_t MaxText = 255;
 // The removal's own folder on the NT family: below the Windows folder's
 // "Temp", a name of "~RM" and 16 hex digits from the system's random source.
 const char RemovalFolderPrefix[] = "\\Temp\\~RM";
-// Full control for the system and the administrators, nothing for anyone
-// else, and nothing inherited from the folder above, where every user may
-// create things.
-const char AdministratorsOnly[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+// Owned by the administrators (where the system would make the creator's
+// account the owner, the user's account would own it otherwise, and an
+// owner may change the rights); full control for the system and the
+// administrators, nothing for anyone else, and nothing inherited from the
+// folder above, where every user may create things.
+const char AdministratorsOnly[] = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 // A name taken by chance or on purpose is not used; another is tried.
 constexpr int FolderNameAttempts = 16;
 

@@ -666,9 +666,16 @@ bool CreateDirectoryA(const std::string& path) {
   return mkdir(hostPath.c_str(), 0755) == 0;
 }
 
+// A descriptor text the simulated system takes: a list of rights ("D:"),
+// after an owner ("O:" and an account's two letters) or alone.
+bool DescriptorText(const std::string& text) {
+  const std::size_t rights = text.compare(0, 2, "O:") == 0 ? 4 : 0;
+  return text.size() > rights && text.compare(rights, 2, "D:") == 0;
+}
+
 bool CreateDirectoryA(const std::string& path, const std::string& securityDescriptor) {
   if (!host::CallAvailable("ConvertStringSecurityDescriptorToSecurityDescriptorA") ||
-      securityDescriptor.compare(0, 2, "D:") != 0 || !CreateDirectoryA(path))
+      !DescriptorText(securityDescriptor) || !CreateDirectoryA(path))
     return false;
   Fs().descriptors[host::HostPath(path)] = securityDescriptor;
   return true;

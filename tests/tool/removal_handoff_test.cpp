@@ -24,7 +24,9 @@ const std::string Caption = "Odinstalace programu Orvola";
 const std::string Confirmation = "Opravdu chcete odstranit program Orvola?";
 const std::string CannotStart = Cp("Není možné inicializovat odinstalační program!");
 const std::string RemovalSuccess = Cp("Odinstalace úspěšně dokončena.");
-const std::string AdministratorsOnly = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+// owned by the administrators, whatever the system makes the owner of what
+// an administrator creates; full control for the system and them only
+const std::string AdministratorsOnly = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 const std::string SharedTemp = "C:\\Windows\\Temp";
 const std::string System = "C:\\Windows\\system32";
 // What GetVersion reports on Windows 98.
