@@ -63,9 +63,12 @@ bool RemovalConfirmed() {
                          os::MbYesNo | os::MbIconQuestion) == os::IdYes;
 }
 
-// Starts the removal copy with "/REMOVE"; the tool does not wait for it.
+// Starts the removal copy with "/REMOVE" in the system folder, not in the
+// current directory, which the user may have chosen; the tool does not wait
+// for it.
 bool StartCopy(const RemovalCopies& copies) {
-  return os::CreateProcessA(copies.commandLine, os::CreateNewConsole | os::NormalPriorityClass);
+  return os::CreateProcessA(copies.commandLine, os::CreateNewConsole | os::NormalPriorityClass,
+                            os::GetSystemDirectoryA());
 }
 
 // ---- The NT family: a folder that only administrators can change ----------

@@ -125,6 +125,7 @@ void FailProcessCreation() { Proc().processesFail = true; }
 void BecomeProcess(const Process& process) {
   SetCommandLine(process.commandLine);
   SetModuleFileName(FullWindowsPath(process.program));
+  if (!process.currentDirectory.empty()) StartIn(process.currentDirectory);
 }
 
 }  // namespace host
@@ -133,13 +134,15 @@ void BecomeProcess(const Process& process) {
 
 namespace os {
 
-bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags) {
+bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags,
+                    const std::string& currentDirectory) {
   const std::string program = FindProgram(commandLine);
   if (program.empty() || Proc().processesFail) return false;
   host::WritesDue(host::Moment::AtProcessStart);
   std::string hostPath, programBytes;
   if (ResolveHostPath(program, hostPath)) ReadHostFile(hostPath, programBytes);
-  Proc().processes.push_back(host::Process{commandLine, program, creationFlags, programBytes});
+  Proc().processes.push_back(
+      host::Process{commandLine, program, creationFlags, programBytes, currentDirectory});
   if (host::OnTerminal()) RunOnTerminal(program, commandLine);
   return true;
 }

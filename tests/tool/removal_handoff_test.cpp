@@ -693,6 +693,28 @@ TEST_F(RemovalHandOff, AVersionOfThe9xFamilyWithTheNtCallsIsNotTaken) {
   }
 }
 
+// The tool may have been started in a folder of the user's choosing; the
+// removal copy, run as administrator, starts in the system folder, where
+// the user can put nothing (no DLL the loader would find there first).
+TEST_F(RemovalHandOff, TheRemovalCopyStartsInTheSystemFolder) {
+  for (const bool on9x : {false, true}) {
+    SCOPED_TRACE(on9x ? "the 9x family" : "the NT family");
+    Again();
+    if (on9x) {
+      host::SetVersion(Windows98);
+      host::WithoutCalls(NewerCalls);
+    }
+    host::PutFile("C:\\Users\\Jan\\Downloads\\version.dll", "MZ another program");
+    host::StartIn("C:\\Users\\Jan\\Downloads");
+    StartRemovalAnswering(os::IdYes);
+    ExpectConfirmationThen({});
+    ASSERT_EQ(host::Processes().size(), 1u);
+    EXPECT_EQ(host::Processes()[0].currentDirectory, System);
+    RunStartedProcess();
+    EXPECT_EQ(host::CurrentDirectory(), System);
+  }
+}
+
 TEST_F(RemovalHandOff, ACopyThatCannotBeStartedIsTold) {
   host::FailProcessCreation();
   StartRemovalAnswering(os::IdYes);
