@@ -15,7 +15,10 @@ Unicode true
 RequestExecutionLevel admin
 ManifestSupportedOS all
 ManifestDPIAware true
-SetCompressor /SOLID lzma
+; Not solid: a solid setup's stub unpacks all its data into one file in the
+; TEMP of the administrator who runs it and reads each installed file back
+; from there by its path, for as long as the setup runs.
+SetCompressor lzma
 
 !ifndef RELEASE
   !error "RELEASE must name the folder that holds DV2.EXE, DV2.RTF, DV.EXE, DV.RTF and REMOVE.EXE"
