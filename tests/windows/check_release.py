@@ -5,8 +5,9 @@ the tool), and the setup program
 dist/orvola-2002-setup.exe is a 32-bit GUI program that asks for
 administrator rights and carries the product's version, and unpacks no
 plug-in at run time (a plug-in is a DLL written into a temporary folder
-and loaded into the setup, which runs as administrator), and compresses
-nothing solid (its stub would keep all unpacked data in a file in TEMP); the size that the
+and loaded into the setup, which runs as administrator), compresses
+nothing solid (its stub would keep all unpacked data in a file in TEMP)
+and creates no folder but the install folder; the size that the
 uninstall entry gives for an installation fits what the release installs;
 SHA256SUMS gives the right sums of the setup and the image's files.
 Prints the sizes."""
@@ -90,6 +91,11 @@ def main():
             # in TEMP, which it reopens by its path for each file it installs.
             if line.startswith("SetCompressor:") and "/SOLID" in line:
                 problems.append("the setup compresses solid: %s" % line.strip())
+            # SetOutPath creates its folder: the setup, as administrator,
+            # makes none but the install folder (not one at a path that the
+            # user's registry gives, such as $DOCUMENTS).
+            if line.startswith("SetOutPath:") and line.strip() != 'SetOutPath: "$INSTDIR"':
+                problems.append("the setup creates a folder elsewhere: %s" % line.strip())
 
     # SHA256SUMS: the setup and the image's files, each with its sum, in
     # the form that sha256sum -c reads
