@@ -166,7 +166,9 @@ bool RemoveDirectoryA(const std::string& path);
 
 // FindFirstFileA(path, &data) with the found data not looked at: a handle
 // other than InvalidHandle when a file or directory of that name exists.
-// Closed with FindClose.
+// Closed with FindClose.  When it finds nothing, GetLastError tells
+// whether nothing is there (ErrorFileNotFound, ErrorPathNotFound) or the
+// search failed (any other error).
 Handle FindFirstFileA(const std::string& path);
 bool FindClose(Handle find);
 
@@ -176,7 +178,8 @@ constexpr std::uint32_t InvalidFileAttributes = 0xFFFFFFFF;
 
 // GetFileAttributesA(path): the attributes of the file or directory itself
 // (a junction or symbolic link is not followed), or InvalidFileAttributes
-// when there is nothing of that name.
+// when there is nothing of that name (GetLastError: ErrorFileNotFound or
+// ErrorPathNotFound) or they cannot be read (another error).
 std::uint32_t GetFileAttributesA(const std::string& path);
 
 // GetFileInformationByHandle(file, &info): the dwFileAttributes of the item
@@ -220,6 +223,20 @@ std::string GetSystemDirectoryA();
 // SetCurrentDirectoryA(path).
 bool SetCurrentDirectoryA(const std::string& path);
 
+// ---- Errors --------------------------------------------------------------
+
+// Win32 error codes: what GetLastError tells, and the results of the
+// registry calls.
+constexpr std::int32_t ErrorSuccess = 0;
+constexpr std::int32_t ErrorFileNotFound = 2;
+constexpr std::int32_t ErrorPathNotFound = 3;
+constexpr std::int32_t ErrorAccessDenied = 5;
+constexpr std::int32_t ErrorMoreData = 234;
+
+// GetLastError(): the error of the last call that failed, read right after
+// it, before any other call of this seam.
+std::uint32_t GetLastError();
+
 // ---- Registry ------------------------------------------------------------
 using Hkey = std::uintptr_t;
 constexpr Hkey HkeyCurrentUser = 0x80000001;   // HKEY_CURRENT_USER
@@ -229,12 +246,6 @@ constexpr std::uint32_t KeyRead = 0x00020019;
 constexpr std::uint32_t KeyWrite = 0x00020006;
 constexpr std::uint32_t RegSz = 1;
 constexpr std::uint32_t RegDword = 4;
-
-// Results of the registry calls (Win32 error codes).
-constexpr std::int32_t ErrorSuccess = 0;
-constexpr std::int32_t ErrorFileNotFound = 2;
-constexpr std::int32_t ErrorAccessDenied = 5;
-constexpr std::int32_t ErrorMoreData = 234;
 
 // RegCreateKeyExA(key, subKey, 0, NULL, options, access, NULL, &result,
 // NULL): creates the key with the keys above it, or opens it.

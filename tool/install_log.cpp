@@ -79,9 +79,17 @@ void WriteLogText(const std::string& text) { Append(text); }
 void EndLogLine() { Append("\r\n"); }
 
 bool CreateFolderLogged(const std::string& path) {
-  if (!os::CreateDirectoryA(path)) return false;
-  WriteEntry('D', path);
-  return true;
+  // The line reaches the disk before the directory is made.  A run that
+  // stops once it is made (the power gone, say) would otherwise leave a
+  // directory that no log names, and an installation run again finds it
+  // there and makes no line for it.  A line that cannot be written makes no
+  // directory.
+  if (LoggingOn) {
+    WriteEntry('D', path);
+    WriteBuffer();
+    if (Log.writeFailed) return false;
+  }
+  return os::CreateDirectoryA(path);
 }
 
 bool CopyFileLogged(const std::string& source, const std::string& destination) {

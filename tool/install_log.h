@@ -32,9 +32,10 @@ void WriteLogText(const std::string& text);
 // Ends the current line with CR LF.
 void EndLogLine();
 
-// Creates the folder (its parent must exist; an existing one is a
-// failure) and, while the log is open, writes "D" (with kind letters) and
-// the path as a line.  Returns whether the folder was created.
+// While the log is open, writes "D" (with kind letters) and the path as a
+// line, and what is buffered to the file; then creates the folder (its
+// parent must exist; an existing one is a failure), unless the line could
+// not be written.  Returns whether the folder was created.
 bool CreateFolderLogged(const std::string& path);
 
 // Copies the file, replacing the destination, and while the log is open

@@ -65,8 +65,10 @@ bool RunsFromInstallDirectory() {
 }
 
 // The uninstall entry; the log is not open yet, so it has no "R" line (the
-// removal deletes the entry itself), and its result does not count.
-void RegisterProduct() {
+// removal deletes the entry itself).  Without the entry the product cannot
+// be removed from the list of installed programs: the installation has
+// failed then.
+bool RegisterProduct() {
   UninstallDetails details;
   details.displayIcon = ProductIcon;
   details.displayVersion = ProductVersion;
@@ -75,7 +77,7 @@ void RegisterProduct() {
   details.urlInfoAbout = WebPage;
   details.estimatedSizeKiB = EstimatedSizeKiB;
   details.noModifyNoRepair = true;
-  RegisterUninstallEntry(ProductName, ProductName, UninstallCommand, details);
+  return RegisterUninstallEntry(ProductName, ProductName, UninstallCommand, details);
 }
 
 // The install directory and the product's files, listed whether or not
@@ -137,8 +139,8 @@ void InstallMain() {
     os::MessageBoxA(0, NotInInstallDirectoryText, InstallCaption, os::MbOk | os::MbIconError);
     return;
   }
-  RegisterProduct();
-  bool success = OpenInstallLog(Installed(InstallLogName), true);
+  const bool registered = RegisterProduct();
+  bool success = OpenInstallLog(Installed(InstallLogName), true) && registered;
   if (LoggingOn) LogInstalledFiles();
   success = CopyStartMenuShortcuts() && success;
   success = CopyStartupShortcutIfWanted() && success;

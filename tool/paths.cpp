@@ -50,15 +50,26 @@ bool IsPlainDrivePath(const std::string& path) {
   }
 }
 
+// Whether the system says that nothing is there, after a call that found
+// nothing.
+bool NothingThere() {
+  const std::uint32_t error = os::GetLastError();
+  return error == static_cast<std::uint32_t>(os::ErrorFileNotFound) ||
+         error == static_cast<std::uint32_t>(os::ErrorPathNotFound);
+}
+
 // Whether a folder on the way to the path, or what it names, is a junction
 // or a symbolic link: the system would follow it to another place, which
-// the user who made it chose.
-bool PassesReparsePoint(const std::string& path) {
+// the user who made it chose.  Unknown when the attributes of one cannot be
+// read for another reason than that nothing is there: it may be one.
+PathVerdict PassesReparsePoint(const std::string& path) {
   for (std::size_t end = path.find('\\', 3);; end = path.find('\\', end + 1)) {
     const std::uint32_t attributes = os::GetFileAttributesA(path.substr(0, end));
-    if (attributes == os::InvalidFileAttributes) return false;  // nothing further on either
-    if (attributes & os::FileAttributeReparsePoint) return true;
-    if (end == std::string::npos) return false;
+    // nothing there, and nothing further on either
+    if (attributes == os::InvalidFileAttributes)
+      return NothingThere() ? PathVerdict::Plain : PathVerdict::Unknown;
+    if (attributes & os::FileAttributeReparsePoint) return PathVerdict::Refused;
+    if (end == std::string::npos) return PathVerdict::Plain;
   }
 }
 
@@ -88,19 +99,27 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
   return path.substr(0, dot) + extension;
 }
 
-bool PathExists(const std::string& path) {
+Found LookFor(const std::string& path) {
   const os::Handle found = os::FindFirstFileA(path);
-  if (found == os::InvalidHandle) return false;
-  os::FindClose(found);
-  return true;
+  if (found != os::InvalidHandle) {
+    os::FindClose(found);
+    return Found::Something;
+  }
+  return NothingThere() ? Found::Nothing : Found::NoAnswer;
 }
 
+bool PathExists(const std::string& path) { return LookFor(path) == Found::Something; }
+
+// A search that failed for another reason (no right to look, a disk that
+// does not answer) tells nothing: what may be there is not gone.
 bool DeleteFileIfExists(const std::string& path) {
-  return !PathExists(path) || os::DeleteFileA(path);
+  const Found found = LookFor(path);
+  return found == Found::Nothing || (found == Found::Something && os::DeleteFileA(path));
 }
 
 bool RemoveDirIfExists(const std::string& path) {
-  return !PathExists(path) || os::RemoveDirectoryA(path);
+  const Found found = LookFor(path);
+  return found == Found::Nothing || (found == Found::Something && os::RemoveDirectoryA(path));
 }
 
 bool DeleteItemIfExists(const std::string& path, bool folder) {
@@ -110,7 +129,7 @@ bool DeleteItemIfExists(const std::string& path, bool folder) {
       path, os::Delete | os::FileReadAttributes,
       os::FileShareRead | os::FileShareWrite | os::FileShareDelete, os::OpenExisting,
       os::FileFlagOpenReparsePoint | (folder ? os::FileFlagBackupSemantics : 0));
-  if (item == os::InvalidHandle) return !PathExists(path);
+  if (item == os::InvalidHandle) return LookFor(path) == Found::Nothing;
   // what the handle refers to is checked, and deleted by the same handle:
   // a folder on the way re-pointed after the checks by path changes
   // nothing any more
@@ -153,6 +172,10 @@ void ReleaseFolder(os::Handle held) {
   if (held != os::InvalidHandle) os::CloseHandle(held);
 }
 
+PathVerdict CheckLocalPath(const std::string& path) {
+  return IsPlainDrivePath(path) ? PassesReparsePoint(path) : PathVerdict::Refused;
+}
+
 bool IsPlainLocalPath(const std::string& path) {
-  return IsPlainDrivePath(path) && !PassesReparsePoint(path);
+  return CheckLocalPath(path) == PathVerdict::Plain;
 }

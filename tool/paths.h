@@ -17,15 +17,27 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
 // symbolic link (which the user who made it would lead elsewhere).
 bool IsPlainLocalPath(const std::string& path);
 
-// Whether a file or a folder of that name exists.
+// The same check, telling a path refused for what it is (its text, or a
+// junction or link on the way) from one whose folders' attributes could not
+// be read (Unknown): the latter may pass another time.
+enum class PathVerdict { Plain, Refused, Unknown };
+PathVerdict CheckLocalPath(const std::string& path);
+
+// What a search for a path finds: a file or folder, nothing (the system
+// says that nothing of the name is there), or no answer (the search failed
+// for another reason).
+enum class Found { Something, Nothing, NoAnswer };
+Found LookFor(const std::string& path);
+
+// Whether a file or a folder of that name is found.
 bool PathExists(const std::string& path);
 
-// True when nothing is found at the path, or when it is a file and was
-// deleted.
+// True when nothing is at the path, or when it is a file and was deleted;
+// false also when the search for it gives no answer.
 bool DeleteFileIfExists(const std::string& path);
 
-// True when nothing is found at the path, or when it is an empty folder
-// and was removed.
+// True when nothing is at the path, or when it is an empty folder and
+// was removed; false also when the search for it gives no answer.
 bool RemoveDirIfExists(const std::string& path);
 
 // Checks a folder that the tool, as administrator, is about to write into

@@ -92,6 +92,10 @@ std::string GetShellFolder(const std::string& valueName) {
 std::string EnsureShellSubfolder(const std::string& folder, const std::string& subfolder) {
   if (folder.empty()) return std::string();
   const std::string path = folder + subfolder;
-  if (PathExists(path)) return path + "\\";
+  const Found found = LookFor(path);
+  if (found == Found::Something) return path + "\\";
+  // a search without an answer: what is there is not known, so nothing is
+  // made or logged
+  if (found == Found::NoAnswer) return std::string();
   return CreateFolderLogged(path) ? path + "\\" : std::string();
 }

@@ -88,27 +88,38 @@ bool IsCopyOfInstalledLog(const std::string& bytes, bool whole) {
                : installed.size() >= bytes.size() && installed.compare(0, bytes.size(), bytes) == 0;
 }
 
-// Undoes what one line of the log names; true when it is gone.
-bool ActOnLogLine(const std::string& line) {
+// What acting on a line gave: what it names is gone; the line is refused
+// for what it is (it names nothing the removal may act on, or nothing that
+// is there), which another try would not change; or the system failed at
+// it, which another try may mend.
+enum class LineResult { Gone, Refused, Failed };
+
+// Undoes what one line of the log names.
+LineResult ActOnLogLine(const std::string& line) {
   // The system would read a path or key name only up to a NUL and act on
   // what stands before it, which the line does not name: such a line names
   // nothing.
-  if (line.empty() || line.find('\0') != std::string::npos) return false;
+  if (line.empty() || line.find('\0') != std::string::npos) return LineResult::Refused;
   const std::string text = line.substr(1);
   switch (line[0]) {
     case 'D':
-      return IsPlainLocalPath(text) && DeleteItemIfExists(text, true);
-    case 'F':
-      return IsPlainLocalPath(text) && DeleteItemIfExists(text, false);
+    case 'F': {
+      const PathVerdict verdict = CheckLocalPath(text);
+      if (verdict != PathVerdict::Plain)
+        return verdict == PathVerdict::Refused ? LineResult::Refused : LineResult::Failed;
+      return DeleteItemIfExists(text, line[0] == 'D') ? LineResult::Gone : LineResult::Failed;
+    }
     case 'R': {
       // keys below HKEY_LOCAL_MACHINE only, named exactly so
-      if (text.compare(0, sizeof LocalMachine - 1, LocalMachine) != 0) return false;
+      if (text.compare(0, sizeof LocalMachine - 1, LocalMachine) != 0) return LineResult::Refused;
       const std::string key = text.substr(sizeof LocalMachine - 1);
-      return IsRemovableKey(key) &&
-             os::RegDeleteKeyA(os::HkeyLocalMachine, key) == os::ErrorSuccess;
+      if (!IsRemovableKey(key)) return LineResult::Refused;
+      const std::int32_t status = os::RegDeleteKeyA(os::HkeyLocalMachine, key);
+      if (status == os::ErrorSuccess) return LineResult::Gone;
+      return status == os::ErrorFileNotFound ? LineResult::Refused : LineResult::Failed;
     }
     default:
-      return false;
+      return LineResult::Refused;
   }
 }
 
@@ -122,6 +133,21 @@ bool RemoveOwnUninstallEntry() {
                         os::KeyRead, key);
   if (status == os::ErrorSuccess) os::RegCloseKey(key);
   return status == os::ErrorFileNotFound;
+}
+
+// What a removal started again from the list of installed programs needs:
+// the installed tool, its log, and the install directory that holds them.
+// Their rank in the order in which they go: the tool first (the list then
+// cannot start the removal any more), its log only once the tool is gone,
+// the directory last; -1 for any other line.
+int ToolItselfRank(const std::string& line) {
+  if (line.size() < 2) return -1;
+  const std::string path = line.substr(1);
+  const std::string directory = InstallDirectory;
+  if (line[0] == 'F' && SameIgnoringAsciiCase(path, directory + "\\REMOVE.EXE")) return 0;
+  if (line[0] == 'F' && SameIgnoringAsciiCase(path, directory + "\\" + InstallLogName)) return 1;
+  if (line[0] == 'D' && SameIgnoringAsciiCase(path, directory)) return 2;
+  return -1;
 }
 
 void ShowLogMissing(const std::string& logPath) {
@@ -178,12 +204,40 @@ void RemoveMain() {
   }
   const std::vector<std::string> lines = LogLines(bytes, success);
 
-  // last line first: what is in a directory goes before the directory
-  for (std::size_t i = lines.size(); i-- > 0;) success = ActOnLogLine(lines[i]) && success;
+  // Every line's result goes into the summary.  A log not read whole, or a
+  // line at which the system failed, also keeps what a removal started
+  // again from the list needs: the installed tool, its log, their folder
+  // and the uninstall entry.
+  bool finished = success;
+  const auto act = [&](const std::string& line) {
+    const LineResult result = ActOnLogLine(line);
+    success = success && result == LineResult::Gone;
+    finished = finished && result != LineResult::Failed;
+  };
 
-  // The uninstall entry goes last: a removal cut off before this point can
-  // be started again from the list of installed programs.
-  success = RemoveOwnUninstallEntry() && success;
+  // last line first: what is in a directory goes before the directory.  The
+  // installed tool, its log and their directory wait until the rest is
+  // done: a removal stopped before then is started again from the list.
+  for (std::size_t i = lines.size(); i-- > 0;)
+    if (ToolItselfRank(lines[i]) < 0) act(lines[i]);
+
+  // Then those, in their order, each only once the one before is gone.  A
+  // removal that stops once the tool is gone cannot be started again; the
+  // list offers to take off its entry, and the log and the folder stay.
+  // (Asking the system to delete them at its next start would delete a
+  // product installed anew before that start.)
+  for (int rank = 0; rank <= 2 && finished; ++rank)
+    for (const std::string& line : lines)
+      if (ToolItselfRank(line) == rank) act(line);
+
+  // The uninstall entry goes last, once nothing is left that another try
+  // could take: a removal cut off, or failed at the system, before this
+  // point can be started again from the list of installed programs.
+  if (finished) {
+    success = RemoveOwnUninstallEntry() && success;
+  } else {
+    success = false;
+  }
 
   os::MessageBoxA(0, success ? SuccessText : FailureText, RemovalCaption, os::MbOk);
 }

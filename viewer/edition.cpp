@@ -14,7 +14,12 @@ std::string EditionFileName(unsigned year) {
 bool LaunchEditionForYear() {
   const std::string fileName = EditionFileName(Viewer.year);
   if (fileName.empty()) return false;
-  const std::string editionPath = FolderOf(os::GetModuleFileNameA()) + fileName;
+  // Without the viewer's own folder the bare file name would be looked for
+  // where the system looks for programs (the current directory among
+  // them): nothing is started then.
+  const std::string folder = FolderOf(os::GetModuleFileNameA());
+  if (folder.empty()) return false;
+  const std::string editionPath = folder + fileName;
   // A longer path would be cut and name another file (the edition
   // of 2100 would become that of 2010): nothing is started then.
   if (editionPath.size() > MaxTextLength) return false;

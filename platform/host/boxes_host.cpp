@@ -57,6 +57,7 @@ namespace os {
 
 int MessageBoxA(Window owner, const std::string& text, const std::string& caption,
                 unsigned type) {
+  if (host::FailsNow("MessageBoxA", host::ErrorNotEnoughMemory)) return 0;
   Desktop& desk = Desk();
   host::Box box{owner, text.c_str(), caption.c_str(), type, DefaultAnswer(type)};
   if (host::OnTerminal()) {
@@ -70,10 +71,12 @@ int MessageBoxA(Window owner, const std::string& text, const std::string& captio
 }
 
 Window FindWindowA(const char* className) {
+  if (host::FailsNow("FindWindowA", host::ErrorNotEnoughMemory)) return 0;
   return std::strcmp(className, "Progman") == 0 ? Desk().desktopWindow : 0;
 }
 
 std::intptr_t ShellExecuteA(Window owner, const std::string& file, int show) {
+  if (host::FailsNow("ShellExecuteA", host::ErrorAccessDenied)) return 5;  // SE_ERR_ACCESSDENIED
   Desktop& desk = Desk();
   desk.shellCalls.push_back(host::ShellCall{owner, file, show});
   if (host::OnTerminal()) return host::OpenOnTerminal(file);

@@ -73,6 +73,7 @@ void MoveClockAfterReadings(std::uint64_t readings, std::int64_t milliseconds) {
 namespace os {
 
 void GetLocalTime(SystemTime& time) {
+  host::CountCall();
   Clock& clk = Clk();
   const std::int64_t now = clk.realClock ? RealLocalTime() : clk.clock;
   ++clk.clockReadings;

@@ -396,6 +396,12 @@ void ResetFiles(const std::string& rootFolder) {
 
 std::size_t OpenFileCount() { return Fs().files.size() + Fs().finds.size(); }
 
+void CloseFiles() {
+  for (auto& file : Fs().files) close(file.second.fd);
+  Fs().files.clear();
+  Fs().finds.clear();
+}
+
 // ---- Control -------------------------------------------------------------------
 
 void MapDrive(char letter, const std::string& folder) {
@@ -518,6 +524,7 @@ void SetSystemWindowsDirectory(const std::string& windowsPath) {
 namespace os {
 
 std::string GetFullPathNameA(const std::string& path) {
+  if (host::FailsNow("GetFullPathNameA", host::ErrorNotEnoughMemory)) return std::string();
   char drive;
   std::vector<std::string> parts;
   if (!SplitWindowsPath(path, drive, parts)) return std::string();
@@ -526,6 +533,7 @@ std::string GetFullPathNameA(const std::string& path) {
 
 Handle CreateFileA(const std::string& name, std::uint32_t access, std::uint32_t share,
                    std::uint32_t disposition, std::uint32_t attributes) {
+  if (host::FailsNow("CreateFileA", host::ErrorAccessDenied)) return InvalidHandle;
   FileSystem& fs = Fs();
   std::string path;
   if (!ResolveArgument(name, path)) return InvalidHandle;
@@ -579,6 +587,8 @@ Handle CreateFileA(const std::string& name, std::uint32_t access, std::uint32_t 
 }
 
 bool ReadFile(Handle file, void* buffer, std::uint32_t size, std::uint32_t& read) {
+  read = 0;
+  if (host::FailsNow("ReadFile", host::ErrorReadFault)) return false;
   FileSystem& fs = Fs();
   read = 0;
   auto open = fs.files.find(file);
@@ -601,6 +611,8 @@ bool ReadFile(Handle file, void* buffer, std::uint32_t size, std::uint32_t& read
 }
 
 bool WriteFile(Handle file, const void* buffer, std::uint32_t size, std::uint32_t& written) {
+  written = 0;
+  if (host::FailsNow("WriteFile", host::ErrorDiskFull)) return false;
   FileSystem& fs = Fs();
   written = 0;
   auto open = fs.files.find(file);
@@ -628,6 +640,7 @@ bool WriteFile(Handle file, const void* buffer, std::uint32_t size, std::uint32_
 }
 
 std::uint32_t SetFilePointer(Handle file, std::int32_t distance, std::uint32_t moveMethod) {
+  if (host::FailsNow("SetFilePointer", host::ErrorSeek)) return InvalidSetFilePointer;
   auto open = Fs().files.find(file);
   if (open == Fs().files.end() || moveMethod > FileEnd) return InvalidSetFilePointer;
   const int whence = moveMethod == FileBegin ? SEEK_SET : moveMethod == FileCurrent ? SEEK_CUR
@@ -638,6 +651,9 @@ std::uint32_t SetFilePointer(Handle file, std::int32_t distance, std::uint32_t m
 }
 
 bool CloseHandle(Handle object) {
+  // a failure placed here comes after the handle was closed, as when the
+  // last of a file's data cannot be written
+  const bool failing = host::FailsNow("CloseHandle", host::ErrorDiskFull);
   FileSystem& fs = Fs();
   auto open = fs.files.find(object);
   if (open == fs.files.end()) return false;
@@ -654,10 +670,13 @@ bool CloseHandle(Handle object) {
     else
       unlink(closed.finalHostPath.c_str());
   }
-  return true;
+  return !failing;
 }
 
-bool CreateDirectoryA(const std::string& path) {
+namespace {
+
+// CreateDirectoryA's work, for both of its forms.
+bool MakeDirectory(const std::string& path) {
   std::string hostPath;
   if (!ResolveArgument(path, hostPath, MaxDirectoryPath)) return false;
   struct stat info;
@@ -673,15 +692,24 @@ bool DescriptorText(const std::string& text) {
   return text.size() > rights && text.compare(rights, 2, "D:") == 0;
 }
 
+}  // namespace
+
+bool CreateDirectoryA(const std::string& path) {
+  if (host::FailsNow("CreateDirectoryA", host::ErrorAccessDenied)) return false;
+  return MakeDirectory(path);
+}
+
 bool CreateDirectoryA(const std::string& path, const std::string& securityDescriptor) {
+  if (host::FailsNow("CreateDirectoryA", host::ErrorAccessDenied)) return false;
   if (!host::CallAvailable("ConvertStringSecurityDescriptorToSecurityDescriptorA") ||
-      !DescriptorText(securityDescriptor) || !CreateDirectoryA(path))
+      !DescriptorText(securityDescriptor) || !MakeDirectory(path))
     return false;
   Fs().descriptors[host::HostPath(path)] = securityDescriptor;
   return true;
 }
 
 bool CopyFileA(const std::string& existingFile, const std::string& newFile, bool failIfExists) {
+  if (host::FailsNow("CopyFileA", host::ErrorDiskFull)) return false;
   std::string source, target;
   if (!ResolveArgument(existingFile, source) || !ResolveArgument(newFile, target)) return false;
   struct stat from, to;
@@ -699,6 +727,7 @@ bool CopyFileA(const std::string& existingFile, const std::string& newFile, bool
 }
 
 bool DeleteFileA(const std::string& path) {
+  if (host::FailsNow("DeleteFileA", host::ErrorAccessDenied)) return false;
   ++Fs().pathCalls;
   std::string hostPath;
   if (!ResolveArgument(path, hostPath)) return false;
@@ -709,6 +738,7 @@ bool DeleteFileA(const std::string& path) {
 }
 
 bool RemoveDirectoryA(const std::string& path) {
+  if (host::FailsNow("RemoveDirectoryA", host::ErrorSharingViolation)) return false;
   ++Fs().pathCalls;
   std::string hostPath, current;
   if (!ResolveArgument(path, hostPath) || !IsFolder(hostPath) || WriteDenied(hostPath))
@@ -721,15 +751,27 @@ bool RemoveDirectoryA(const std::string& path) {
 }
 
 Handle FindFirstFileA(const std::string& path) {
+  if (host::FailsNow("FindFirstFileA", host::ErrorAccessDenied)) return InvalidHandle;
   ++Fs().pathCalls;
   std::string hostPath;
   // "C:\Folder\" names no file: Windows finds nothing for it
-  if (path.empty() || IsSeparator(path.back()) || !ResolveArgument(path, hostPath))
+  if (!path.empty() && IsSeparator(path.back())) {
+    host::SetLastError(host::ErrorFileNotFound);
     return InvalidHandle;
+  }
+  // a path that leads nowhere: no such drive, a bad name, too long
+  if (!ResolveArgument(path, hostPath)) {
+    host::SetLastError(host::ErrorPathNotFound);
+    return InvalidHandle;
+  }
   struct stat info;
   const bool found = lstat(hostPath.c_str(), &info) == 0;
   WritesDue(host::Moment::AfterCheck, hostPath);
-  if (!found) return InvalidHandle;
+  if (!found) {
+    host::SetLastError(IsFolder(ParentOf(hostPath)) ? host::ErrorFileNotFound
+                                                    : host::ErrorPathNotFound);
+    return InvalidHandle;
+  }
   FileSystem& fs = Fs();
   const Handle handle = fs.nextHandle;
   fs.nextHandle += 4;
@@ -737,7 +779,11 @@ Handle FindFirstFileA(const std::string& path) {
   return handle;
 }
 
-bool FindClose(Handle find) { return Fs().finds.erase(find) == 1; }
+bool FindClose(Handle find) {
+  // a failure placed here comes after the search was closed
+  const bool failing = host::FailsNow("FindClose", host::ErrorInvalidHandle);
+  return Fs().finds.erase(find) == 1 && !failing;
+}
 
 // The attributes of the item at that path on this machine, a link not
 // followed.
@@ -755,15 +801,23 @@ std::uint32_t HostAttributes(const std::string& hostPath) {
 }
 
 std::uint32_t GetFileAttributesA(const std::string& path) {
+  if (host::FailsNow("GetFileAttributesA", host::ErrorAccessDenied)) return InvalidFileAttributes;
   ++Fs().pathCalls;
   std::string hostPath;
-  if (!ResolveArgument(path, hostPath)) return InvalidFileAttributes;
+  if (!ResolveArgument(path, hostPath)) {
+    host::SetLastError(host::ErrorPathNotFound);
+    return InvalidFileAttributes;
+  }
   const std::uint32_t attributes = HostAttributes(hostPath);
+  if (attributes == InvalidFileAttributes)
+    host::SetLastError(IsFolder(ParentOf(hostPath)) ? host::ErrorFileNotFound
+                                                    : host::ErrorPathNotFound);
   WritesDue(host::Moment::AfterCheck, hostPath);
   return attributes;
 }
 
 bool GetFileInformationByHandle(Handle file, std::uint32_t& attributes) {
+  if (host::FailsNow("GetFileInformationByHandle", host::ErrorAccessDenied)) return false;
   const auto open = Fs().files.find(file);
   if (open == Fs().files.end()) return false;
   attributes = HostAttributes(open->second.finalHostPath);
@@ -771,6 +825,7 @@ bool GetFileInformationByHandle(Handle file, std::uint32_t& attributes) {
 }
 
 std::string GetFinalPathNameByHandleA(Handle file) {
+  if (host::FailsNow("GetFinalPathNameByHandleA", host::ErrorAccessDenied)) return std::string();
   const auto open = Fs().files.find(file);
   if (!host::CallAvailable("GetFinalPathNameByHandleA") || open == Fs().files.end())
     return std::string();
@@ -792,6 +847,7 @@ std::string GetFinalPathNameByHandleA(Handle file) {
 }
 
 bool SetFileInformationByHandle(Handle file, bool deleteFile) {
+  if (host::FailsNow("SetFileInformationByHandle", host::ErrorAccessDenied)) return false;
   const auto open = Fs().files.find(file);
   if (!host::CallAvailable("SetFileInformationByHandle") || open == Fs().files.end() ||
       !(open->second.access & Delete))
@@ -814,6 +870,7 @@ bool SetFileInformationByHandle(Handle file, bool deleteFile) {
 }
 
 bool MoveFileExA(const std::string& existingFile, std::uint32_t flags) {
+  if (host::FailsNow("MoveFileExA", host::ErrorAccessDenied)) return false;
   // only what the programs ask for: deletion when Windows next starts, which
   // is noted in HKEY_LOCAL_MACHINE
   if (flags != MovefileDelayUntilReboot || existingFile.empty()) return false;
@@ -822,19 +879,26 @@ bool MoveFileExA(const std::string& existingFile, std::uint32_t flags) {
   return true;
 }
 
-std::string GetWindowsDirectoryA() { return Fs().windowsDirectory; }
+std::string GetWindowsDirectoryA() {
+  if (host::FailsNow("GetWindowsDirectoryA", host::ErrorNotEnoughMemory)) return std::string();
+  return Fs().windowsDirectory;
+}
 
 std::string GetSystemWindowsDirectoryA() {
+  if (host::FailsNow("GetSystemWindowsDirectoryA", host::ErrorNotEnoughMemory))
+    return std::string();
   if (!host::CallAvailable("GetSystemWindowsDirectoryA")) return std::string();
   return Fs().systemWindowsDirectory.empty() ? Fs().windowsDirectory
                                              : Fs().systemWindowsDirectory;
 }
 
 std::string GetSystemDirectoryA() {
+  if (host::FailsNow("GetSystemDirectoryA", host::ErrorNotEnoughMemory)) return std::string();
   return Fs().windowsDirectory.empty() ? std::string() : Fs().windowsDirectory + "\\system32";
 }
 
 bool SetCurrentDirectoryA(const std::string& path) {
+  if (host::FailsNow("SetCurrentDirectoryA", host::ErrorAccessDenied)) return false;
   char drive;
   std::vector<std::string> parts;
   std::string hostPath;

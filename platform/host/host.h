@@ -214,4 +214,41 @@ const std::vector<ShellCall>& ShellCalls();
 // What ShellExecuteA returns from now on (greater than 32 is success).
 void SetShellExecuteResult(std::intptr_t result);
 
+// ---- Faults -------------------------------------------------------------------
+
+// Every call of the seam that can fail on Windows is counted from the last
+// placement on, the first as call 1; those that cannot fail
+// (GetCommandLineA, GetLocalTime, GetVersion, GetLastError) are not.  A
+// call that fails returns what Windows documents for a failure (FALSE,
+// INVALID_HANDLE_VALUE, NULL, an empty text, an error code of the
+// registry, a ShellExecuteA result of 32 or less, 0 for a box that cannot
+// be shown) and sets the last error that os::GetLastError tells; a handle
+// that fails to close is closed all the same.  The fault changes nothing
+// else: no file, key or box.  Adding a call to the seam adds one line at
+// the top of its simulation: host::FailsNow (host_internal.h).
+enum class Fault {
+  None,      // every call behaves; the calls are only counted
+  Once,      // the call of that number fails, the others behave
+  FromOn,    // every call from that number on fails, as when a disk dies
+  PowerCut,  // at the call of that number the power goes: PowerCut is thrown
+};
+void PlaceFault(Fault fault, std::uint64_t call = 0);
+// The calls counted since the placement, and the name of one of them.
+std::uint64_t FallibleCallCount();
+const char* FallibleCallName(std::uint64_t call);
+// Whether the placed fault happened: the runs reached that call.
+bool FaultHappened();
+
+// Thrown from the call at which the power goes, before it does anything,
+// and caught only by the test that runs the program: files and registry
+// stay as they are, and no further line of the program runs.  (The Windows
+// build of the programs has no exceptions; nothing in them catches one.)
+// A process that makes a million calls after a placement throws
+// std::runtime_error: it runs in an endless loop.
+struct PowerCut {};
+
+// The running process has ended, or died: the system closes the files,
+// searches, keys and environment blocks it left open.
+void EndProcess();
+
 }  // namespace host

@@ -19,8 +19,9 @@ bool OnTerminal();
 
 // With a root folder, drive C: becomes root/C (created if missing).
 void ResetFiles(const std::string& rootFolder);
-// Open file and search handles.
+// Open file and search handles; CloseFiles closes them.
 std::size_t OpenFileCount();
+void CloseFiles();
 // The path on this machine that a Windows path names; false for a path
 // Windows would refuse or whose drive is not mapped.
 bool ResolveHostPath(const std::string& windowsPath, std::string& hostPath);
@@ -43,8 +44,10 @@ bool CallAvailable(const std::string& name);
 // ---- Processes (processes_host.cpp) -------------------------------------------
 
 void ResetProcesses();
-// Environment blocks handed out and not yet freed.
+// Environment blocks handed out and not yet freed; FreeEnvironmentBlocks
+// frees them.
 std::size_t OpenEnvironmentBlocks();
+void FreeEnvironmentBlocks();
 // The running program's file as a Windows path ("" when none was set).
 const std::string& RunningProgram();
 
@@ -59,6 +62,34 @@ void UseRealClock();
 
 void ResetBoxes();
 
+// ---- Faults (faults_host.cpp) ---------------------------------------------------
+
+// The first line of each simulated call that can fail on Windows: counts
+// the call and tells whether it fails now; the call then returns its
+// failure value at once, the last error set.  At a power cut it throws
+// PowerCut instead.
+bool FailsNow(const char* call, std::uint32_t lastError);
+// The first line of the calls that cannot fail: counts towards the limit
+// of a run that does not end.
+void CountCall();
+// The last error of a failure that the simulation met by itself.
+void SetLastError(std::uint32_t error);
+// Reset forgets the placement.
+void ForgetFaults();
+
+// Last errors of the failures.
+constexpr std::uint32_t ErrorFileNotFound = 2;
+constexpr std::uint32_t ErrorPathNotFound = 3;
+constexpr std::uint32_t ErrorAccessDenied = 5;
+constexpr std::uint32_t ErrorInvalidHandle = 6;
+constexpr std::uint32_t ErrorNotEnoughMemory = 8;
+constexpr std::uint32_t ErrorSeek = 25;
+constexpr std::uint32_t ErrorReadFault = 30;
+constexpr std::uint32_t ErrorSharingViolation = 32;
+constexpr std::uint32_t ErrorProcNotFound = 127;
+constexpr std::uint32_t ErrorDiskFull = 112;
+constexpr std::uint32_t ErrorRegistryIoFailed = 1016;
+
 // ---- Terminal runs (terminal.cpp) -----------------------------------------------
 
 // Draws a message box on the terminal and waits for its answer; returns the
@@ -71,9 +102,10 @@ std::intptr_t OpenOnTerminal(const std::string& address);
 
 // ---- Registry (registry_host.cpp) -----------------------------------------------
 
-// The registry's part of Reset and OpenHandleCount.
+// The registry's part of Reset, OpenHandleCount and EndProcess.
 void ResetRegistry();
 std::size_t OpenRegistryKeys();
+void CloseRegistryKeys();
 
 // Whether writes below a root key are refused (DenyRegistryWrites).
 bool RegistryWritesDenied(os::Hkey root);

@@ -13,6 +13,7 @@
 //   clock_host.cpp      local time
 //   boxes_host.cpp      message boxes, the desktop window, shell calls
 //   registry_host.cpp   the registry
+//   faults_host.cpp     faults placed for sweeps: calls that fail, power cuts
 //   terminal.cpp        boxes and shell calls of terminal runs
 //   cp1250.cpp          Windows-1250 to UTF-8 for the terminal
 //
@@ -42,7 +43,14 @@ void Reset(const std::string& rootFolder) {
   ResetRegistry();
   ResetClock();
   ResetBoxes();
+  ForgetFaults();
   terminal = false;
+}
+
+void EndProcess() {
+  CloseFiles();
+  FreeEnvironmentBlocks();
+  CloseRegistryKeys();
 }
 
 void UseTerminal(const std::string& programPath) {

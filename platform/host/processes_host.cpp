@@ -101,6 +101,11 @@ void ResetProcesses() {
 
 std::size_t OpenEnvironmentBlocks() { return Proc().environmentCopies.size(); }
 
+void FreeEnvironmentBlocks() {
+  for (const char* copy : Proc().environmentCopies) delete[] copy;
+  Proc().environmentCopies.clear();
+}
+
 const std::string& RunningProgram() { return Proc().moduleFileName; }
 
 // ---- Control -------------------------------------------------------------------
@@ -136,6 +141,7 @@ namespace os {
 
 bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags,
                     const std::string& currentDirectory) {
+  if (host::FailsNow("CreateProcessA", host::ErrorAccessDenied)) return false;
   const std::string program = FindProgram(commandLine);
   if (program.empty() || Proc().processesFail) return false;
   host::WritesDue(host::Moment::AtProcessStart);
@@ -148,13 +154,18 @@ bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags,
 }
 
 std::string GetModuleFileNameA() {
+  if (host::FailsNow("GetModuleFileNameA", host::ErrorNotEnoughMemory)) return std::string();
   // a 255-byte buffer holds 254 characters and the NUL
   return Proc().moduleFileName.substr(0, MaxModuleFileName);
 }
 
-std::string GetCommandLineA() { return Proc().commandLine; }
+std::string GetCommandLineA() {
+  host::CountCall();  // it cannot fail
+  return Proc().commandLine;
+}
 
 const char* GetEnvironmentStringsA() {
+  if (host::FailsNow("GetEnvironmentStringsA", host::ErrorNotEnoughMemory)) return nullptr;
   ProcessState& proc = Proc();
   if (!proc.environmentAvailable) return nullptr;
   char* copy = new char[proc.environment.size()];
@@ -164,9 +175,11 @@ const char* GetEnvironmentStringsA() {
 }
 
 bool FreeEnvironmentStringsA(const char* block) {
+  // a failure placed here comes after the block was freed
+  const bool failing = host::FailsNow("FreeEnvironmentStringsA", host::ErrorInvalidHandle);
   if (Proc().environmentCopies.erase(block) == 0) return false;
   delete[] block;
-  return true;
+  return !failing;
 }
 
 }  // namespace os

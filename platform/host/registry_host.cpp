@@ -152,6 +152,8 @@ void ResetRegistry() { Reg() = Registry(); }
 
 std::size_t OpenRegistryKeys() { return Reg().open.size(); }
 
+void CloseRegistryKeys() { Reg().open.clear(); }
+
 bool RegistryWritesDenied(os::Hkey root) {
   for (os::Hkey denied : Reg().writeDenied)
     if (denied == root) return true;
@@ -202,6 +204,9 @@ namespace os {
 
 std::int32_t RegCreateKeyExA(Hkey key, const std::string& subKey, std::uint32_t options,
                              std::uint32_t access, Hkey& result) {
+  result = 0;
+  if (host::FailsNow("RegCreateKeyExA", host::ErrorRegistryIoFailed))
+    return host::ErrorRegistryIoFailed;
   ++Reg().calls;
   result = 0;
   Hkey root;
@@ -226,6 +231,8 @@ std::int32_t RegCreateKeyExA(Hkey key, const std::string& subKey, std::uint32_t 
 
 std::int32_t RegSetValueExA(Hkey key, const std::string& name, std::uint32_t type,
                             const std::string& data) {
+  if (host::FailsNow("RegSetValueExA", host::ErrorRegistryIoFailed))
+    return host::ErrorRegistryIoFailed;
   ++Reg().calls;
   Hkey root;
   std::uint32_t access;
@@ -244,6 +251,8 @@ std::int32_t RegSetValueExA(Hkey key, const std::string& name, std::uint32_t typ
 
 std::int32_t RegOpenKeyExA(Hkey key, const std::string& subKey, std::uint32_t access,
                            Hkey& result) {
+  result = 0;
+  if (host::FailsNow("RegOpenKeyExA", host::ErrorAccessDenied)) return host::ErrorAccessDenied;
   ++Reg().calls;
   result = 0;
   Hkey root;
@@ -258,6 +267,8 @@ std::int32_t RegOpenKeyExA(Hkey key, const std::string& subKey, std::uint32_t ac
 
 std::int32_t RegQueryValueExA(Hkey key, const std::string& name, void* data,
                               std::uint32_t& size) {
+  if (host::FailsNow("RegQueryValueExA", host::ErrorRegistryIoFailed))
+    return host::ErrorRegistryIoFailed;
   ++Reg().calls;
   Hkey root;
   std::uint32_t access;
@@ -277,6 +288,7 @@ std::int32_t RegQueryValueExA(Hkey key, const std::string& name, void* data,
 }
 
 std::int32_t RegDeleteKeyA(Hkey key, const std::string& subKey) {
+  if (host::FailsNow("RegDeleteKeyA", host::ErrorAccessDenied)) return host::ErrorAccessDenied;
   ++Reg().calls;
   Hkey root;
   std::vector<std::string> path;
@@ -292,9 +304,11 @@ std::int32_t RegDeleteKeyA(Hkey key, const std::string& subKey) {
 }
 
 std::int32_t RegCloseKey(Hkey key) {
+  // a failure placed here comes after the key was closed
+  const bool failing = host::FailsNow("RegCloseKey", host::ErrorRegistryIoFailed);
   ++Reg().calls;
-  if (RootKey(key) != nullptr) return ErrorSuccess;
-  return Reg().open.erase(key) == 1 ? ErrorSuccess : ErrorInvalidHandle;
+  if (RootKey(key) == nullptr && Reg().open.erase(key) == 0) return ErrorInvalidHandle;
+  return failing ? host::ErrorRegistryIoFailed : ErrorSuccess;
 }
 
 }  // namespace os

@@ -44,11 +44,18 @@ void WithoutCalls(const std::vector<std::string>& names) {
 
 namespace os {
 
-std::uint32_t GetVersion() { return System().version; }
+std::uint32_t GetVersion() {
+  host::CountCall();  // it cannot fail
+  return System().version;
+}
 
-bool GetProcAddress(const char*, const char* name) { return host::CallAvailable(name); }
+bool GetProcAddress(const char*, const char* name) {
+  if (host::FailsNow("GetProcAddress", host::ErrorProcNotFound)) return false;
+  return host::CallAvailable(name);
+}
 
 bool RtlGenRandom(void* buffer, std::uint32_t size) {
+  if (host::FailsNow("RtlGenRandom", host::ErrorNotEnoughMemory)) return false;
   if (!host::CallAvailable("SystemFunction036")) return false;
   unsigned char* bytes = static_cast<unsigned char*>(buffer);
   std::uint64_t& x = System().random;

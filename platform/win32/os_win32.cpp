@@ -144,6 +144,8 @@ std::string GetFullPathNameA(const std::string& path) {
 
 std::string GetCommandLineA() { return ::GetCommandLineA(); }
 
+std::uint32_t GetLastError() { return ::GetLastError(); }
+
 std::uint32_t GetVersion() { return ::GetVersion(); }
 
 bool GetProcAddress(const char* module, const char* name) {

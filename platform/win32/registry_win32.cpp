@@ -9,6 +9,7 @@ static_assert(os::RegOptionNonVolatile == REG_OPTION_NON_VOLATILE, "key options"
 static_assert(os::KeyRead == KEY_READ && os::KeyWrite == KEY_WRITE, "key access");
 static_assert(os::RegSz == REG_SZ && os::RegDword == REG_DWORD, "value types");
 static_assert(os::ErrorSuccess == ERROR_SUCCESS && os::ErrorFileNotFound == ERROR_FILE_NOT_FOUND &&
+                  os::ErrorPathNotFound == ERROR_PATH_NOT_FOUND &&
                   os::ErrorAccessDenied == ERROR_ACCESS_DENIED &&
                   os::ErrorMoreData == ERROR_MORE_DATA, "error codes");
 static_assert(sizeof(LONG) == sizeof(std::int32_t), "registry results");

@@ -77,27 +77,45 @@ TEST_F(InstallLog, LinesOfTheLoggedOperationsWithAndWithoutKindLetters) {
             "\r\n");
 }
 
-TEST_F(InstallLog, FailedOperationsWriteNothing) {
+TEST_F(InstallLog, FailedCopiesWriteNothingADirectorysLineComesFirst) {
   ASSERT_TRUE(OpenInstallLog(Log, true));
   EXPECT_TRUE(CreateFolderLogged(Folder));
-  EXPECT_FALSE(CreateFolderLogged(Folder));                              // exists
-  EXPECT_FALSE(CreateFolderLogged(std::string(Source)));                 // a file of the name
-  EXPECT_FALSE(CreateFolderLogged(std::string(Folder) + "\\A\\B"));      // parent missing
   EXPECT_FALSE(CopyFileLogged("C:\\nowhere.lnk", Target));            // no source
   EXPECT_FALSE(CopyFileLogged(Source, "C:\\Missing\\DV2.RTF"));       // no such folder
   EXPECT_FALSE(CopyFileLogged(Source, Folder));                       // onto a directory
+  // a directory's line is written before the directory is made, so it
+  // stands there also when making it fails; the removal finds nothing
+  // there or a directory it cannot remove while it holds something
+  EXPECT_FALSE(CreateFolderLogged(std::string(Folder) + "\\A\\B"));      // parent missing
   EXPECT_TRUE(CloseInstallLog());
-  EXPECT_EQ(File(Log), "DC:\\Program Files\\Orvola\\Docs\r\n");
+  EXPECT_EQ(File(Log), "DC:\\Program Files\\Orvola\\Docs\r\n"
+                       "DC:\\Program Files\\Orvola\\Docs\\A\\B\r\n");
+  EXPECT_FALSE(host::Exists(std::string(Folder) + "\\A"));
+}
+
+TEST_F(InstallLog, ADirectoryWhoseLineCannotBeWrittenIsNotMade) {
+  host::FailWritesAfter(Log, 10);
+  ASSERT_TRUE(OpenInstallLog(Log, true));
+  EXPECT_FALSE(CreateFolderLogged(Folder));
+  EXPECT_FALSE(host::Exists(Folder));
+  EXPECT_FALSE(CloseInstallLog());
 }
 
 TEST_F(InstallLog, TheTextReachesTheFileWhenItIsClosed) {
   host::PutFile(Log, "old\r\n");
+  ASSERT_TRUE(os::CreateDirectoryA(Folder));
   ASSERT_TRUE(OpenInstallLog(Log, true));
-  EXPECT_TRUE(CreateFolderLogged(Folder));
+  EXPECT_TRUE(CopyFileLogged(Source, Target));
   WriteLogText("text");
   EXPECT_EQ(File(Log), "old\r\n");
+  // but a directory's line at once, with what is buffered before it
+  EXPECT_TRUE(CreateFolderLogged(std::string(Folder) + "\\Sub"));
+  EXPECT_EQ(File(Log), "old\r\nFC:\\Program Files\\Orvola\\Docs\\DV2.RTF\r\ntext"
+                       "DC:\\Program Files\\Orvola\\Docs\\Sub\r\n");
+  WriteLogText("more");
   EXPECT_TRUE(CloseInstallLog());
-  EXPECT_EQ(File(Log), "old\r\nDC:\\Program Files\\Orvola\\Docs\r\ntext");
+  EXPECT_EQ(File(Log), "old\r\nFC:\\Program Files\\Orvola\\Docs\\DV2.RTF\r\ntext"
+                       "DC:\\Program Files\\Orvola\\Docs\\Sub\r\nmore");
 }
 
 TEST_F(InstallLog, LongTextIsWrittenWhole) {

@@ -139,12 +139,19 @@ TEST_F(Removal, LinesAreActedOnFromTheLastToTheFirst) {
         left.push_back(thing);
     }
     EXPECT_EQ(left, c.left);
-    // the uninstall entry goes last, whatever the lines gave
-    EXPECT_FALSE(EntryThere());
+    // the uninstall entry goes last, unless the system failed at a line
+    // (here: a directory that holds something, an item of the other kind),
+    // which another removal started from the list may mend; a line refused
+    // for what it is would be refused again
+    const std::string label = c.label;
+    const bool systemFailed = label == "a directory after its content" ||
+                              label == "a directory holding unlisted files" ||
+                              label == "F naming a directory, D naming a file";
+    EXPECT_EQ(EntryThere(), systemFailed);
     // an "R" line only reaches the registry with "HKLM\" as written: else
     // the one call is that which deletes the uninstall entry
     if (c.log.find("RHKLM\\") == std::string::npos) {
-      EXPECT_EQ(host::RegistryCallCount(), calls + 1);
+      EXPECT_EQ(host::RegistryCallCount(), calls + (systemFailed ? 0 : 1));
     }
     // the copy and its log stay for Windows to delete
     EXPECT_TRUE(host::Exists(RemovalCopy));
