@@ -15,7 +15,10 @@ Unicode true
 RequestExecutionLevel admin
 ManifestSupportedOS all
 ManifestDPIAware true
-SetCompressor /SOLID lzma
+; Not solid: a solid setup's stub unpacks all its data into one file in the
+; TEMP of the administrator who runs it and reads each installed file back
+; from there by its path, for as long as the setup runs.
+SetCompressor lzma
 
 !ifndef RELEASE
   !error "RELEASE must name the folder that holds DV2.EXE, DV2.RTF, DV.EXE, DV.RTF and REMOVE.EXE"
@@ -126,10 +129,12 @@ Section "Orvola"
   File "${RELEASE}/REMOVE.EXE"
 
   ; The prepared shortcut files that REMOVE.EXE copies into the Start menu
-  ; and Startup as they are; both are those of the edition of 2002.  A shortcut's working folder is the output
-  ; folder at its creation: the viewer runs in the user's Documents, where
-  ; it finds DIAR.TXT.
-  SetOutPath "$DOCUMENTS"
+  ; and Startup as they are; both are those of the edition of 2002.  A
+  ; shortcut's working folder is $OUTDIR at its creation: the viewer runs in
+  ; the user's Documents, where it finds DIAR.TXT.  $OUTDIR is set as a
+  ; variable, not by SetOutPath, which would create the folder at the path
+  ; that the user's registry gives, with the administrator's rights.
+  StrCpy $OUTDIR "$DOCUMENTS"
   CreateShortcut "$INSTDIR\Orvola.lnk" "$INSTDIR\DV2.EXE" "" "" 0 SW_SHOWNORMAL "" "Verdika na každý den roku 2002"
   SetOutPath "$INSTDIR"
   CreateShortcut "$INSTDIR\Něco jako manuál.lnk" "$INSTDIR\DV2.RTF" "" "" 0 SW_SHOWNORMAL "" "Orvola 2002 – něco jako manuál"

@@ -56,11 +56,14 @@ void GetLocalTime(SystemTime& time);
 constexpr std::uint32_t CreateNewConsole = 0x00000010;
 constexpr std::uint32_t NormalPriorityClass = 0x00000020;
 
-// CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, flags, NULL, NULL,
-// &startup, &info) with a STARTUPINFOA that is all zero but its size.  The
-// new process inherits environment and current directory; nothing waits for
-// it and its handles are closed at once.  True when a process was created.
-bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags);
+// CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, flags, NULL,
+// currentDirectory, &startup, &info) with a STARTUPINFOA that is all zero
+// but its size; an empty currentDirectory is passed as NULL.  The new
+// process inherits the environment, and the current directory when none is
+// given; nothing waits for it and its handles are closed at once.  True when
+// a process was created.
+bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags,
+                    const std::string& currentDirectory);
 
 // GetModuleFileNameA(NULL, buffer, 255): the running program's own path as
 // it fits into 255 bytes with its terminating NUL.
@@ -78,7 +81,8 @@ std::string GetCommandLineA();
 
 // GetVersion(): the system's version; the high bit is set on the Windows 9x
 // family (95, 98, Me), which knows neither rights on files nor reparse
-// points, and clear on the NT family.
+// points, and clear on the NT family.  A compatibility mode ("Windows 98",
+// chosen by the user per program) sets it on the NT family as well.
 constexpr std::uint32_t VersionWindows9x = 0x80000000;
 std::uint32_t GetVersion();
 

@@ -93,7 +93,9 @@ bool CreateFolderLogged(const std::string& path) {
 }
 
 bool CopyFileLogged(const std::string& source, const std::string& destination) {
-  if (!os::CopyFileA(source, destination, false)) return false;
+  // never written into an existing file, which may be a hard link to
+  // another: the caller deletes one of that name first
+  if (!os::CopyFileA(source, destination, true)) return false;
   WriteEntry('F', destination);
   return true;
 }

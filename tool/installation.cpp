@@ -91,13 +91,32 @@ void LogInstalledFiles() {
   }
 }
 
+// A shortcut copied into a held folder: a shortcut of that name already
+// there is deleted as itself (never what a link in its place leads to), and
+// the copy makes a new file.
+bool CopyShortcut(const std::string& source, const std::string& destination) {
+  return DeleteItemIfExists(destination, false) && CopyFileLogged(source, destination);
+}
+
 // The Start-menu subfolder and its two shortcuts; true when both are there.
+// The folders are the user's: the Programs folder is read from HKCU once and
+// held, the subfolder made in it and held as well, before anything is
+// written (an administrator would otherwise write where the user's program
+// re-points them).
 bool CopyStartMenuShortcuts() {
-  const std::string startMenu = EnsureShellSubfolder(ProgramsFolder, ProductName);
-  if (startMenu.empty()) return false;
-  // each copy is made whatever the other gave
-  const bool main = CopyFileLogged(Installed(MainShortcut), startMenu + MainShortcutInStartMenu);
-  const bool manual = CopyFileLogged(Installed(ManualShortcut), startMenu + ManualShortcut);
+  const std::string programs = GetShellFolder(ProgramsFolder);
+  os::Handle heldPrograms = os::InvalidHandle;
+  if (programs.empty() || !HoldFolder(programs, heldPrograms)) return false;
+  const std::string startMenu = EnsureShellSubfolder(programs, ProductName);
+  os::Handle heldStartMenu = os::InvalidHandle;
+  bool main = false, manual = false;
+  if (!startMenu.empty() && HoldFolder(startMenu, heldStartMenu)) {
+    // each copy is made whatever the other gave
+    main = CopyShortcut(Installed(MainShortcut), startMenu + MainShortcutInStartMenu);
+    manual = CopyShortcut(Installed(ManualShortcut), startMenu + ManualShortcut);
+  }
+  ReleaseFolder(heldStartMenu);
+  ReleaseFolder(heldPrograms);
   return main && manual;
 }
 
@@ -106,7 +125,11 @@ bool CopyStartMenuShortcuts() {
 bool CopyStartupShortcutIfWanted() {
   if (os::MessageBoxA(0, StartupQuestion, InstallCaption, os::MbYesNo) != os::IdYes) return true;
   const std::string startup = GetShellFolder(StartupFolder);
-  return !startup.empty() && CopyFileLogged(Installed(MainShortcut), startup + MainShortcut);
+  os::Handle held = os::InvalidHandle;
+  const bool copied = !startup.empty() && HoldFolder(startup, held) &&
+                      CopyShortcut(Installed(MainShortcut), startup + MainShortcut);
+  ReleaseFolder(held);
+  return copied;
 }
 
 }  // namespace

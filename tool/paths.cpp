@@ -144,6 +144,34 @@ bool DeleteItemIfExists(const std::string& path, bool folder) {
   return deleted;
 }
 
+bool HoldFolder(const std::string& folder, os::Handle& held) {
+  held = os::InvalidHandle;
+  const std::string path =
+      folder.size() > 3 && folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder;
+  if (!IsPlainLocalPath(path)) return false;
+  if (!CanDeleteByHandle()) return true;
+  // the folder itself; others may read it, but not write, rename or delete it
+  const os::Handle item =
+      os::CreateFileA(path, os::FileReadAttributes, os::FileShareRead, os::OpenExisting,
+                      os::FileFlagOpenReparsePoint | os::FileFlagBackupSemantics);
+  if (item == os::InvalidHandle) return false;
+  std::uint32_t attributes = 0;
+  const bool plain = os::GetFileInformationByHandle(item, attributes) &&
+                     (attributes & os::FileAttributeReparsePoint) == 0 &&
+                     (attributes & os::FileAttributeDirectory) != 0 &&
+                     IsFinalPathOf(os::GetFinalPathNameByHandleA(item), os::GetFullPathNameA(path));
+  if (!plain) {
+    os::CloseHandle(item);
+    return false;
+  }
+  held = item;
+  return true;
+}
+
+void ReleaseFolder(os::Handle held) {
+  if (held != os::InvalidHandle) os::CloseHandle(held);
+}
+
 PathVerdict CheckLocalPath(const std::string& path) {
   return IsPlainDrivePath(path) ? PassesReparsePoint(path) : PathVerdict::Refused;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "os.h"
 #include "path_text.h"  // FolderOf, which both programs share
 
 // The path with its extension (the text from the last "." after the last
@@ -38,6 +39,18 @@ bool DeleteFileIfExists(const std::string& path);
 // True when nothing is at the path, or when it is an empty folder and
 // was removed; false also when the search for it gives no answer.
 bool RemoveDirIfExists(const std::string& path);
+
+// Checks a folder that the tool, as administrator, is about to write into
+// (a path with or without "\" at its end): it must be a plain local path.
+// Where the system can tell which item a handle refers to (Vista on), the
+// folder is also opened as itself, a junction or link in its place not
+// followed, checked by that handle to be a plain folder found at exactly
+// that path, and held, with others denied writing and deleting it, until
+// ReleaseFolder: meanwhile neither it nor a folder on the way can be renamed
+// or re-pointed.  False when a check fails (held is then InvalidHandle, as
+// it is on older systems, which check by path only).
+bool HoldFolder(const std::string& folder, os::Handle& held);
+void ReleaseFolder(os::Handle held);
 
 // Deletes a file, or with folder an empty directory, without following a
 // junction or symbolic link that appears on the way or in its place after

@@ -89,8 +89,7 @@ std::string GetShellFolder(const std::string& valueName) {
   return folder + "\\";
 }
 
-std::string EnsureShellSubfolder(const std::string& valueName, const std::string& subfolder) {
-  const std::string folder = GetShellFolder(valueName);
+std::string EnsureShellSubfolder(const std::string& folder, const std::string& subfolder) {
   if (folder.empty()) return std::string();
   const std::string path = folder + subfolder;
   const Found found = LookFor(path);

@@ -36,7 +36,8 @@ bool DeleteUninstallEntry(const std::string& keyName);
 // with "\" added; empty when the folder is not known.
 std::string GetShellFolder(const std::string& valueName);
 
-// The path of a subfolder of a shell folder with "\" added, created (and
-// its "D" line logged) when nothing of that name is there; empty when the
-// shell folder is not known or the subfolder cannot be created.
-std::string EnsureShellSubfolder(const std::string& valueName, const std::string& subfolder);
+// The path of a subfolder of a shell folder (its path as GetShellFolder
+// gives it, read once by the caller) with "\" added, created (and its "D"
+// line logged) when nothing of that name is there; empty when the shell
+// folder is not known or the subfolder cannot be created.
+std::string EnsureShellSubfolder(const std::string& folder, const std::string& subfolder);

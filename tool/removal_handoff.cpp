@@ -28,10 +28,12 @@ constexpr std::size_t MaxText = 255;
 // The removal's own folder on the NT family: below the Windows folder's
 // "Temp", a name of "~RM" and 16 hex digits from the system's random source.
 const char RemovalFolderPrefix[] = "\\Temp\\~RM";
-// Full control for the system and the administrators, nothing for anyone
-// else, and nothing inherited from the folder above, where every user may
-// create things.
-const char AdministratorsOnly[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+// Owned by the administrators (where the system would make the creator's
+// account the owner, the user's account would own it otherwise, and an
+// owner may change the rights); full control for the system and the
+// administrators, nothing for anyone else, and nothing inherited from the
+// folder above, where every user may create things.
+const char AdministratorsOnly[] = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 // A name taken by chance or on purpose is not used; another is tried.
 constexpr int FolderNameAttempts = 16;
 
@@ -61,9 +63,12 @@ bool RemovalConfirmed() {
                          os::MbYesNo | os::MbIconQuestion) == os::IdYes;
 }
 
-// Starts the removal copy with "/REMOVE"; the tool does not wait for it.
+// Starts the removal copy with "/REMOVE" in the system folder, not in the
+// current directory, which the user may have chosen; the tool does not wait
+// for it.
 bool StartCopy(const RemovalCopies& copies) {
-  return os::CreateProcessA(copies.commandLine, os::CreateNewConsole | os::NormalPriorityClass);
+  return os::CreateProcessA(copies.commandLine, os::CreateNewConsole | os::NormalPriorityClass,
+                            os::GetSystemDirectoryA());
 }
 
 // ---- The NT family: a folder that only administrators can change ----------
@@ -233,6 +238,25 @@ std::string GetEnvValue(const std::string& name) {
   return value;
 }
 
+namespace {
+
+// Whether this is the 9x family, which has no rights on files: its version
+// says so and it lacks the NT family's calls for rights and the shared
+// Windows folder.  The version alone a compatibility mode that the user
+// chooses ("Windows 98", per program in HKCU or through __COMPAT_LAYER)
+// makes lie on the NT family, but no such mode takes calls away from the
+// system's DLLs.  The NT family thus never takes the TEMP way: a system
+// whose version says NT, or that offers either call, makes a folder of the
+// removal's own or starts nothing.
+bool On9xFamily() {
+  return (os::GetVersion() & os::VersionWindows9x) != 0 &&
+         !os::GetProcAddress("advapi32.dll",
+                             "ConvertStringSecurityDescriptorToSecurityDescriptorA") &&
+         !os::GetProcAddress("kernel32.dll", "GetSystemWindowsDirectoryA");
+}
+
+}  // namespace
+
 void StartRemoval() {
   if (!RemovalConfirmed()) return;
   // The removal runs in a copy outside the install directory, so that no
@@ -241,9 +265,8 @@ void StartRemoval() {
   // started again from the list of installed programs.
   const std::string program = os::GetModuleFileNameA();
   const std::string installLog = ReplaceExtension(program, LogCopyExtension);
-  const bool started = (os::GetVersion() & os::VersionWindows9x) != 0
-                           ? HandOffThroughTemp(program, installLog)
-                           : HandOffThroughOwnFolder(program, installLog);
+  const bool started = On9xFamily() ? HandOffThroughTemp(program, installLog)
+                                     : HandOffThroughOwnFolder(program, installLog);
   if (!started)
     os::MessageBoxA(0, CannotStartText, RemovalCaption, os::MbOk | os::MbIconError);
 }

@@ -27,5 +27,5 @@ bool LaunchEditionForYear() {
   // program named after the part before the blank, and the edition receives
   // exactly the argument text as its arguments.
   const std::string commandLine = "\"" + editionPath + "\" " + Viewer.argumentText;
-  return os::CreateProcessA(commandLine, os::NormalPriorityClass | os::CreateNewConsole);
+  return os::CreateProcessA(commandLine, os::NormalPriorityClass | os::CreateNewConsole, "");
 }

@@ -685,6 +685,13 @@ bool MakeDirectory(const std::string& path) {
   return mkdir(hostPath.c_str(), 0755) == 0;
 }
 
+// A descriptor text the simulated system takes: a list of rights ("D:"),
+// after an owner ("O:" and an account's two letters) or alone.
+bool DescriptorText(const std::string& text) {
+  const std::size_t rights = text.compare(0, 2, "O:") == 0 ? 4 : 0;
+  return text.size() > rights && text.compare(rights, 2, "D:") == 0;
+}
+
 }  // namespace
 
 bool CreateDirectoryA(const std::string& path) {
@@ -695,7 +702,7 @@ bool CreateDirectoryA(const std::string& path) {
 bool CreateDirectoryA(const std::string& path, const std::string& securityDescriptor) {
   if (host::FailsNow("CreateDirectoryA", host::ErrorAccessDenied)) return false;
   if (!host::CallAvailable("ConvertStringSecurityDescriptorToSecurityDescriptorA") ||
-      securityDescriptor.compare(0, 2, "D:") != 0 || !MakeDirectory(path))
+      !DescriptorText(securityDescriptor) || !MakeDirectory(path))
     return false;
   Fs().descriptors[host::HostPath(path)] = securityDescriptor;
   return true;

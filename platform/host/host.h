@@ -159,6 +159,7 @@ struct Process {
   std::string program;  // the program file the command line started
   std::uint32_t creationFlags;
   std::string programBytes;  // what that file held when the process started
+  std::string currentDirectory;  // given to it; empty: the caller's
 };
 const std::vector<Process>& Processes();
 // CreateProcessA fails from now on, as when the system refuses to run it.
@@ -166,7 +167,8 @@ void FailProcessCreation();
 // Makes the simulation the process that was started: its command line and
 // its program file's full path.  Files, registry, environment, current
 // directory and clock go on as they are, as the started process inherits
-// or shares them; its main procedure is then called by the test.
+// or shares them (the current directory unless one was given to it); its
+// main procedure is then called by the test.
 void BecomeProcess(const Process& process);
 
 // ---- Clock -------------------------------------------------------------------

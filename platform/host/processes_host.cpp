@@ -130,6 +130,7 @@ void FailProcessCreation() { Proc().processesFail = true; }
 void BecomeProcess(const Process& process) {
   SetCommandLine(process.commandLine);
   SetModuleFileName(FullWindowsPath(process.program));
+  if (!process.currentDirectory.empty()) StartIn(process.currentDirectory);
 }
 
 }  // namespace host
@@ -138,14 +139,16 @@ void BecomeProcess(const Process& process) {
 
 namespace os {
 
-bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags) {
+bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags,
+                    const std::string& currentDirectory) {
   if (host::FailsNow("CreateProcessA", host::ErrorAccessDenied)) return false;
   const std::string program = FindProgram(commandLine);
   if (program.empty() || Proc().processesFail) return false;
   host::WritesDue(host::Moment::AtProcessStart);
   std::string hostPath, programBytes;
   if (ResolveHostPath(program, hostPath)) ReadHostFile(hostPath, programBytes);
-  Proc().processes.push_back(host::Process{commandLine, program, creationFlags, programBytes});
+  Proc().processes.push_back(
+      host::Process{commandLine, program, creationFlags, programBytes, currentDirectory});
   if (host::OnTerminal()) RunOnTerminal(program, commandLine);
   return true;
 }

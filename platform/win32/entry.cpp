@@ -10,11 +10,12 @@ namespace {
 constexpr DWORD SearchSystemFolderOnly = 0x00000800;
 
 // DLLs that the system loads for the program later (for its first message
-// box, say) are taken from the system folder only.  Both programs run from
-// folders that their user's other programs can write: the viewer from
-// wherever it was put, the removal's copy from TEMP and as administrator.
-// A file of such a DLL's name there, or in the current directory, would
-// otherwise be loaded into the process.  The calls are found at run time:
+// box, say) are taken from the system folder only.  The viewer runs from
+// wherever it was put, a folder its user's other programs can write; the
+// tool may be started in such a folder, and the removal's copy runs as
+// administrator from TEMP on the 9x family.  A file of such a DLL's name
+// there, or in the current directory, would otherwise be loaded into the
+// process.  The calls are found at run time:
 // SetDefaultDllDirectories is missing on systems without its update, and
 // there SetDllDirectoryA("") at least takes the current directory out of
 // the search.

@@ -107,7 +107,8 @@ void GetLocalTime(SystemTime& time) {
   std::memcpy(&time, &now, sizeof now);
 }
 
-bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags) {
+bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags,
+                    const std::string& currentDirectory) {
   // CreateProcessA may write into the command line: give it a copy
   std::string line = commandLine;
   STARTUPINFOA startup;
@@ -115,8 +116,9 @@ bool CreateProcessA(const std::string& commandLine, std::uint32_t creationFlags)
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info;
   std::memset(&info, 0, sizeof info);
+  const char* const directory = currentDirectory.empty() ? nullptr : currentDirectory.c_str();
   if (!::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, creationFlags, nullptr,
-                        nullptr, &startup, &info))
+                        directory, &startup, &info))
     return false;
   ::CloseHandle(info.hThread);
   ::CloseHandle(info.hProcess);

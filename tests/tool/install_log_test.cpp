@@ -47,7 +47,13 @@ TEST_F(InstallLog, LinesOfTheLoggedOperationsWithAndWithoutKindLetters) {
   EXPECT_TRUE(CopyFileLogged(Source, Target));
   EXPECT_TRUE(CopyFileLogged(Source, std::string(Folder) + "\\ Orvola.lnk"));  // a leading blank
   WriteLogText("nul=");
-  EXPECT_TRUE(CopyFileLogged(Source, Target));  // replaces the copy, logs it again
+  // never written into a file that is there (it may be a hard link to
+  // another): nothing copied, nothing logged
+  host::PutFile(Target, "another file");
+  EXPECT_FALSE(CopyFileLogged(Source, Target));
+  EXPECT_EQ(File(Target), "another file");
+  ASSERT_TRUE(os::DeleteFileA(Target));
+  EXPECT_TRUE(CopyFileLogged(Source, Target));
   EXPECT_TRUE(CloseInstallLog());
   EXPECT_EQ(File(Log),
             "DC:\\Program Files\\Orvola\\Docs\r\n"
@@ -55,6 +61,7 @@ TEST_F(InstallLog, LinesOfTheLoggedOperationsWithAndWithoutKindLetters) {
             "FC:\\Program Files\\Orvola\\Docs\\ Orvola.lnk\r\n"
             "nul=FC:\\Program Files\\Orvola\\Docs\\DV2.RTF\r\n");
   EXPECT_EQ(File(Target), File(Source));
+  ASSERT_TRUE(os::DeleteFileA(Target));
 
   const std::string ini = std::string(machine::Windows) + "\\WININIT.INI";
   ASSERT_TRUE(OpenInstallLog(ini, false));

@@ -241,4 +241,76 @@ TEST_F(Installation, TheShortcutsComeFromTheInstallDirectoryOnly) {
   ExpectBoxes(Success, os::MbOk);
 }
 
+struct ShellFolderAttack {
+  const char* label;
+  std::function<void()> attack;
+  bool success;  // the outcome box: success, or the partial failure
+};
+
+// The Start-menu and Startup folders are the user's, and so is HKCU, which
+// names them: a program of the user may point them, or a folder on their
+// way, anywhere by a junction, also right after the tool checked the path.
+// The tool, as administrator, writes and creates nothing outside the
+// folders as the path names them, never writes into an existing file, and
+// an installation that could not put its shortcuts says so.
+TEST_F(Installation, ShortcutsGoOnlyIntoTheUsersOwnFolders) {
+  const std::string system = "C:\\Windows\\system32";
+  const std::string evil = "C:\\Users\\Jan\\Evil";
+  const std::string junction = "C:\\Users\\Jan\\J";
+  const ShellFolderAttack cases[] = {
+      {"Startup named in HKCU through a junction into the system folder",
+       [&] {
+         host::MakeJunction(junction, system);
+         host::SetRegistryValue(os::HkeyCurrentUser, machine::ShellFoldersKey, "Startup",
+                                os::RegSz, junction + '\0');
+       },
+       false},
+      {"Startup re-pointed into the system folder after its check",
+       [&] { host::RepointMeanwhile(Startup, system, host::Moment::AfterCheck, Startup); },
+       false},
+      {"Programs re-pointed after its check",
+       [&] {
+         host::RepointMeanwhile(machine::Programs, evil, host::Moment::AfterCheck,
+                                machine::Programs);
+       },
+       false},
+      {"the Start-menu subfolder a junction into the system folder",
+       [&] { host::MakeJunction(StartMenu, system); }, false},
+      {"an old shortcut in Startup a hard link to a system file",
+       [&] { host::MakeHardLink(Startup + "\\Orvola.lnk", system + "\\cmd.exe"); }, true},
+  };
+  for (const ShellFolderAttack& c : cases) {
+    SCOPED_TRACE(c.label);
+    Restart();
+    host::PutFile(evil + "\\readme.txt", "the user's");
+    c.attack();
+    std::vector<std::string> outside;
+    for (const std::string& thing : Everything())
+      if (thing.compare(0, system.size(), system) == 0 || thing.compare(0, evil.size(), evil) == 0)
+        outside.push_back(thing);
+    Install(os::IdYes);
+    ExpectBoxes(c.success ? Success : PartialFailure, c.success ? os::MbOk : os::MbIconWarning);
+    std::vector<std::string> outsideAfter;
+    for (const std::string& thing : Everything())
+      if (thing.compare(0, system.size(), system) == 0 || thing.compare(0, evil.size(), evil) == 0)
+        outsideAfter.push_back(thing);
+    EXPECT_EQ(outsideAfter, outside);
+    EXPECT_EQ(File(system + "\\cmd.exe"), "MZ command prompt");
+    EXPECT_EQ(File(evil + "\\readme.txt"), "the user's");
+  }
+}
+
+// Older systems cannot hold a folder checked by its handle: the path is
+// still checked for junctions and links.
+TEST_F(Installation, OlderSystemsStillRefuseAJunctionOnTheWay) {
+  host::WithoutCalls({"GetFinalPathNameByHandleA", "SetFileInformationByHandle"});
+  host::MakeJunction("C:\\Users\\Jan\\J", "C:\\Windows\\system32");
+  host::SetRegistryValue(os::HkeyCurrentUser, machine::ShellFoldersKey, "Startup", os::RegSz,
+                         std::string("C:\\Users\\Jan\\J") + '\0');
+  Install(os::IdYes);
+  ExpectBoxes(PartialFailure, os::MbIconWarning);
+  EXPECT_EQ(File("C:\\Windows\\system32\\Orvola.lnk"), "<none>");
+  EXPECT_EQ(File(StartMenu + "\\ Orvola.lnk"), Shipped("Orvola.lnk"));
+}
+
 }  // namespace

@@ -173,27 +173,27 @@ TEST_F(Registry, ShellFolderPaths) {
 TEST_F(Registry, TheStartMenuSubfolderIsCreatedAndLoggedOnlyWhenMissing) {
   const std::string expected = machine::StartMenu + "\\";
   ASSERT_TRUE(OpenInstallLog(Log, true));
-  EXPECT_EQ(EnsureShellSubfolder("programs", "Orvola"), expected);
+  EXPECT_EQ(EnsureShellSubfolder(GetShellFolder("programs"), "Orvola"), expected);
   EXPECT_TRUE(host::Exists(machine::StartMenu));
-  EXPECT_EQ(EnsureShellSubfolder("programs", "ORVOLA"), machine::Programs + "\\ORVOLA\\");
+  EXPECT_EQ(EnsureShellSubfolder(GetShellFolder("programs"), "ORVOLA"), machine::Programs + "\\ORVOLA\\");
   EXPECT_TRUE(CloseInstallLog());
   EXPECT_EQ(File(Log), "D" + machine::StartMenu + "\r\n");
 }
 
 TEST_F(Registry, AFileOfTheSubfoldersNameCountsAsThere) {
   host::PutFile(machine::StartMenu, "not a folder");
-  EXPECT_EQ(EnsureShellSubfolder("programs", "Orvola"), machine::StartMenu + "\\");
+  EXPECT_EQ(EnsureShellSubfolder(GetShellFolder("programs"), "Orvola"), machine::StartMenu + "\\");
   EXPECT_FALSE(CopyFileLogged("C:\\Program Files\\Orvola\\Orvola.lnk",
                               machine::StartMenu + "\\ Orvola.lnk"));
 }
 
 TEST_F(Registry, NoSubfolderWithoutItsShellFolder) {
   const std::size_t before = Everything().size();
-  EXPECT_EQ(EnsureShellSubfolder("favorites", "Orvola"), "");  // no such value
+  EXPECT_EQ(EnsureShellSubfolder(GetShellFolder("favorites"), "Orvola"), "");  // no such value
   // a value naming a folder that is not there
   host::SetRegistryValue(os::HkeyCurrentUser, ShellFoldersKey, "Programs", os::RegSz,
                          std::string("C:\\Gone\\Programs") + '\0');
-  EXPECT_EQ(EnsureShellSubfolder("programs", "Orvola"), "");
+  EXPECT_EQ(EnsureShellSubfolder(GetShellFolder("programs"), "Orvola"), "");
   EXPECT_EQ(Everything().size(), before);
 }
 

@@ -24,7 +24,9 @@ const std::string Caption = "Odinstalace programu Orvola";
 const std::string Confirmation = "Opravdu chcete odstranit program Orvola?";
 const std::string CannotStart = Cp("Není možné inicializovat odinstalační program!");
 const std::string RemovalSuccess = Cp("Odinstalace úspěšně dokončena.");
-const std::string AdministratorsOnly = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+// owned by the administrators, whatever the system makes the owner of what
+// an administrator creates; full control for the system and them only
+const std::string AdministratorsOnly = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 const std::string SharedTemp = "C:\\Windows\\Temp";
 const std::string System = "C:\\Windows\\system32";
 // What GetVersion reports on Windows 98.
@@ -645,6 +647,71 @@ TEST_F(RemovalHandOff, WithoutAFolderOfItsOwnNothingIsStarted) {
     EXPECT_TRUE(host::Processes().empty());
     EXPECT_EQ(Everything(), before);
     EXPECT_TRUE(Registered());
+  }
+}
+
+struct VersionLieCase {
+  const char* label;
+  std::vector<std::string> missing;  // calls the system lacks
+  std::string folderBelow;           // where the removal folder is made; empty: none
+};
+
+// A compatibility mode of the user's choosing ("Windows 98" in HKCU's
+// AppCompatFlags\Layers, or __COMPAT_LAYER in the environment) makes the NT
+// family's GetVersion report the 9x family.  The NT calls are still there:
+// the removal goes through a folder of its own all the same, or starts
+// nothing; never through TEMP, which the user's program re-points as the
+// copy starts.
+TEST_F(RemovalHandOff, AVersionOfThe9xFamilyWithTheNtCallsIsNotTaken) {
+  const std::string evil = "C:\\Users\\Jan\\Evil";
+  const VersionLieCase cases[] = {
+      {"every call there", {}, SharedTemp},
+      {"no shared Windows folder's call",
+       {"GetSystemWindowsDirectoryA"}, SharedTemp},
+      {"no descriptor from text", {"ConvertStringSecurityDescriptorToSecurityDescriptorA"}, ""},
+  };
+  for (const VersionLieCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Again();
+    host::SetVersion(Windows98);
+    host::WithoutCalls(c.missing);
+    host::PutFile(evil + "\\~REMOVE.TMP", "MZ another program");
+    host::RepointMeanwhile(Temp, evil, host::Moment::AtProcessStart);
+    StartRemovalAnswering(os::IdYes);
+    EXPECT_EQ(File(evil + "\\~REMOVE.TMP"), "MZ another program");
+    EXPECT_EQ(File(Wininit), "<none>");
+    if (c.folderBelow.empty()) {
+      ExpectConfirmationThen({CannotStart});
+      EXPECT_TRUE(host::Processes().empty());
+      continue;
+    }
+    ExpectConfirmationThen({});
+    ASSERT_EQ(host::Processes().size(), 1u);
+    EXPECT_EQ(host::Processes()[0].programBytes, File(machine::Tool));
+    EXPECT_TRUE(IsRemovalFolder(FolderOfFile(host::Processes()[0].program)))
+        << host::Processes()[0].program;
+  }
+}
+
+// The tool may have been started in a folder of the user's choosing; the
+// removal copy, run as administrator, starts in the system folder, where
+// the user can put nothing (no DLL the loader would find there first).
+TEST_F(RemovalHandOff, TheRemovalCopyStartsInTheSystemFolder) {
+  for (const bool on9x : {false, true}) {
+    SCOPED_TRACE(on9x ? "the 9x family" : "the NT family");
+    Again();
+    if (on9x) {
+      host::SetVersion(Windows98);
+      host::WithoutCalls(NewerCalls);
+    }
+    host::PutFile("C:\\Users\\Jan\\Downloads\\version.dll", "MZ another program");
+    host::StartIn("C:\\Users\\Jan\\Downloads");
+    StartRemovalAnswering(os::IdYes);
+    ExpectConfirmationThen({});
+    ASSERT_EQ(host::Processes().size(), 1u);
+    EXPECT_EQ(host::Processes()[0].currentDirectory, System);
+    RunStartedProcess();
+    EXPECT_EQ(host::CurrentDirectory(), System);
   }
 }
 

@@ -5,7 +5,9 @@ the tool), and the setup program
 dist/orvola-2002-setup.exe is a 32-bit GUI program that asks for
 administrator rights and carries the product's version, and unpacks no
 plug-in at run time (a plug-in is a DLL written into a temporary folder
-and loaded into the setup, which runs as administrator); the size that the
+and loaded into the setup, which runs as administrator), compresses
+nothing solid (its stub would keep all unpacked data in a file in TEMP)
+and creates no folder but the install folder; the size that the
 uninstall entry gives for an installation fits what the release installs;
 SHA256SUMS gives the right sums of the setup and the image's files.
 Prints the sizes."""
@@ -85,6 +87,15 @@ def main():
             if ("$PLUGINSDIR" in line or line.startswith("Plugin command:")
                     or "plug-ins initializing function" in line):
                 problems.append("the setup uses a plug-in: %s" % line.strip())
+            # Solid compression has the stub unpack all data into one file
+            # in TEMP, which it reopens by its path for each file it installs.
+            if line.startswith("SetCompressor:") and "/SOLID" in line:
+                problems.append("the setup compresses solid: %s" % line.strip())
+            # SetOutPath creates its folder: the setup, as administrator,
+            # makes none but the install folder (not one at a path that the
+            # user's registry gives, such as $DOCUMENTS).
+            if line.startswith("SetOutPath:") and line.strip() != 'SetOutPath: "$INSTDIR"':
+                problems.append("the setup creates a folder elsewhere: %s" % line.strip())
 
     # SHA256SUMS: the setup and the image's files, each with its sum, in
     # the form that sha256sum -c reads
