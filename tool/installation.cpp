@@ -12,7 +12,7 @@ namespace {
 // The uninstall entry's command: the installed tool without arguments.  The
 // path is quoted, so that the system's list of installed programs can never
 // start "C:\Program.exe" in its stead.
-const char UninstallCommand[] = "\"" INSTALL_DIRECTORY_TEXT "\\REMOVE.EXE\"";
+const char UninstallCommand[] = "\"" INSTALL_FOLDER_TEXT "\\REMOVE.EXE\"";
 
 // The product's files in the install directory, as the log lists them.
 const char* const InstalledFiles[] = {
@@ -51,16 +51,16 @@ const char PartialFailureText[] =
 // "Instalaci lze dokončit jen programem REMOVE.EXE ve složce
 // C:\Program Files\Orvola."
 const char NotInInstallDirectoryText[] =
-    "Instalaci lze dokon\xE8it jen programem REMOVE.EXE ve slo\x9E" "ce " INSTALL_DIRECTORY_TEXT ".";
+    "Instalaci lze dokon\xE8it jen programem REMOVE.EXE ve slo\x9E" "ce " INSTALL_FOLDER_TEXT ".";
 
 // A file of the install directory by its full path: the current directory
 // is whatever the starting program chose.
-std::string Installed(const char* name) { return std::string(InstallDirectory) + "\\" + name; }
+std::string Installed(const char* name) { return std::string(InstallFolder) + "\\" + name; }
 
 // Whether the running program is the tool in the install directory, the
 // only folder it takes the shortcuts and the log from: only administrators
 // can change what lies there.
-bool RunsFromInstallDirectory() {
+bool RunsFromInstallFolder() {
   return SameIgnoringAsciiCase(FolderOf(os::GetModuleFileNameA()), Installed(""));
 }
 
@@ -73,7 +73,7 @@ bool RegisterProduct() {
   details.displayIcon = ProductIcon;
   details.displayVersion = ProductVersion;
   details.publisher = Publisher;
-  details.installLocation = InstallDirectory;
+  details.installLocation = InstallFolder;
   details.urlInfoAbout = WebPage;
   details.estimatedSizeKiB = EstimatedSizeKiB;
   details.noModifyNoRepair = true;
@@ -83,10 +83,10 @@ bool RegisterProduct() {
 // The install directory and the product's files, listed whether or not
 // they are there.
 void LogInstalledFiles() {
-  WriteLogText(std::string("D") + InstallDirectory);
+  WriteLogText(std::string("D") + InstallFolder);
   EndLogLine();
   for (const char* file : InstalledFiles) {
-    WriteLogText(std::string("F") + InstallDirectory + file);
+    WriteLogText(std::string("F") + InstallFolder + file);
     EndLogLine();
   }
 }
@@ -135,7 +135,7 @@ bool CopyStartupShortcutIfWanted() {
 }  // namespace
 
 void InstallMain() {
-  if (!RunsFromInstallDirectory()) {
+  if (!RunsFromInstallFolder()) {
     os::MessageBoxA(0, NotInInstallDirectoryText, InstallCaption, os::MbOk | os::MbIconError);
     return;
   }

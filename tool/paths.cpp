@@ -117,13 +117,13 @@ bool DeleteFileIfExists(const std::string& path) {
   return found == Found::Nothing || (found == Found::Something && os::DeleteFileA(path));
 }
 
-bool RemoveDirIfExists(const std::string& path) {
+bool RemoveFolderIfExists(const std::string& path) {
   const Found found = LookFor(path);
   return found == Found::Nothing || (found == Found::Something && os::RemoveDirectoryA(path));
 }
 
 bool DeleteItemIfExists(const std::string& path, bool folder) {
-  if (!CanDeleteByHandle()) return folder ? RemoveDirIfExists(path) : DeleteFileIfExists(path);
+  if (!CanDeleteByHandle()) return folder ? RemoveFolderIfExists(path) : DeleteFileIfExists(path);
   // the item itself, a junction or link in its place not followed
   const os::Handle item = os::CreateFileA(
       path, os::Delete | os::FileReadAttributes,

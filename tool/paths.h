@@ -38,7 +38,7 @@ bool DeleteFileIfExists(const std::string& path);
 
 // True when nothing is at the path, or when it is an empty folder and
 // was removed; false also when the search for it gives no answer.
-bool RemoveDirIfExists(const std::string& path);
+bool RemoveFolderIfExists(const std::string& path);
 
 // Checks a folder that the tool, as administrator, is about to write into
 // (a path with or without "\" at its end): it must be a plain local path.

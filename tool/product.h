@@ -9,8 +9,8 @@ inline const char ProductName[] = "Orvola";
 
 // Where the product's files are put before the tool completes the
 // installation; only administrators can change what is there.
-#define INSTALL_DIRECTORY_TEXT "C:\\Program Files\\Orvola"
-inline const char InstallDirectory[] = INSTALL_DIRECTORY_TEXT;
+#define INSTALL_FOLDER_TEXT "C:\\Program Files\\Orvola"
+inline const char InstallFolder[] = INSTALL_FOLDER_TEXT;
 
 // The install log, which the installation writes in the install directory.
 inline const char InstallLogName[] = "REMOVE.DAT";
@@ -20,7 +20,7 @@ inline const char InstallLogName[] = "REMOVE.DAT";
 inline const char ProductVersion[] = "2002";
 inline const char Publisher[] = "Orvola";
 // The viewer, whose first icon stands for the product.
-inline const char ProductIcon[] = INSTALL_DIRECTORY_TEXT "\\DV2.EXE,0";
+inline const char ProductIcon[] = INSTALL_FOLDER_TEXT "\\DV2.EXE,0";
 // What the installed files take, in KiB: the programs, the manual, the
 // shortcuts and the log; the release's check holds it to what it ships.
 constexpr unsigned EstimatedSizeKiB = 360;

@@ -9,6 +9,7 @@
 #include "paths.h"
 #include "product.h"
 #include "registry.h"
+#include "text_file.h"  // CtrlZ
 
 namespace {
 
@@ -26,7 +27,6 @@ const char FailureText[] =
 // The time the starting process has to end before its files are deleted.
 constexpr std::uint16_t StartingProcessGrace = 1000;
 
-constexpr char CtrlZ = 0x1A;
 const char LocalMachine[] = "HKLM\\";
 // A key below HKEY_LOCAL_MACHINE that the log may name: the product's own
 // uninstall entry or a key below it, named without empty parts.  Another
@@ -82,7 +82,7 @@ std::vector<std::string> LogLines(const std::string& bytes, bool whole) {
 // copied from (its beginning, when reading the copy broke off).
 bool IsCopyOfInstalledLog(const std::string& bytes, bool whole) {
   std::string installed;
-  if (!ReadWholeFile(std::string(InstallDirectory) + "\\" + InstallLogName, installed))
+  if (!ReadWholeFile(std::string(InstallFolder) + "\\" + InstallLogName, installed))
     return false;
   return whole ? installed == bytes
                : installed.size() >= bytes.size() && installed.compare(0, bytes.size(), bytes) == 0;
@@ -143,7 +143,7 @@ bool RemoveOwnUninstallEntry() {
 int ToolItselfRank(const std::string& line) {
   if (line.size() < 2) return -1;
   const std::string path = line.substr(1);
-  const std::string directory = InstallDirectory;
+  const std::string directory = InstallFolder;
   if (line[0] == 'F' && SameIgnoringAsciiCase(path, directory + "\\REMOVE.EXE")) return 0;
   if (line[0] == 'F' && SameIgnoringAsciiCase(path, directory + "\\" + InstallLogName)) return 1;
   if (line[0] == 'D' && SameIgnoringAsciiCase(path, directory)) return 2;

@@ -21,10 +21,6 @@ const char RemovalArgument[] = " /REMOVE";
 const char ProgramCopyExtension[] = ".TMP";
 const char LogCopyExtension[] = ".DAT";
 
-// Entries of the environment, paths formed from them and the WININIT.INI
-// path are held to this many characters.
-constexpr std::size_t MaxText = 255;
-
 // The removal's own folder on the NT family: below the Windows folder's
 // "Temp", a name of "~RM" and 16 hex digits from the system's random source.
 const char RemovalFolderPrefix[] = "\\Temp\\~RM";
@@ -147,7 +143,7 @@ std::string TempBase() {
   const std::string base = GetEnvValue("TEMP") + RemovalBaseName;
   const RemovalCopies copies = CopiesAt(base);
   const std::string fullProgramCopy = os::GetFullPathNameA(copies.program);
-  const bool usable = base.size() <= MaxText && !fullProgramCopy.empty() &&
+  const bool usable = base.size() <= MaxTextLength && !fullProgramCopy.empty() &&
                       fullProgramCopy.size() <= os::MaxModuleFileName &&
                       IsPlainLocalPath(fullProgramCopy) &&
                       IsPlainLocalPath(os::GetFullPathNameA(copies.log));
@@ -160,7 +156,7 @@ std::string TempBase() {
 std::string WininitPath() {
   const std::string windowsFolder = GetEnvValue("WINDIR");
   const std::string wininit = windowsFolder + WininitName;
-  const bool usable = wininit.size() <= MaxText && !windowsFolder.empty() &&
+  const bool usable = wininit.size() <= MaxTextLength && !windowsFolder.empty() &&
                       SameIgnoringAsciiCase(windowsFolder, os::GetWindowsDirectoryA());
   return usable ? wininit : std::string();
 }
@@ -224,7 +220,7 @@ std::string GetEnvValue(const std::string& name) {
   for (const char* entry = block; *entry != '\0';) {
     const std::string whole(entry);
     entry += whole.size() + 1;
-    const std::string text = whole.substr(0, MaxText);
+    const std::string text = whole.substr(0, MaxTextLength);
     // an entry that begins with "=" (the current directories of the
     // drives) has no name
     const std::size_t equals = text.find('=');

@@ -56,7 +56,7 @@ class ToolSweep : public ToolMachine {
 
   void Install(int answer) {
     host::SetModuleFileName(machine::Tool);
-    host::StartIn(machine::InstallDirectory);
+    host::StartIn(machine::InstallFolder);
     host::AnswerBoxes({answer});
     RunClean(Quoted(machine::Tool) + " /INSTALL");
   }
@@ -165,7 +165,7 @@ class ToolSweep : public ToolMachine {
   // takes its entry off; the log and its folder stay.  Such runs are counted.
   void ExpectAllGone(const std::set<std::string>& named) {
     const std::vector<std::string> now = Everything();
-    const std::string directory = std::string(machine::InstallDirectory) + "\\";
+    const std::string directory = std::string(machine::InstallFolder) + "\\";
     std::vector<std::string> left;
     bool onlyLogAndFolder = true;
     for (const std::string& thing : named) {

@@ -132,7 +132,7 @@ TEST_F(InstallLog, LongTextIsWrittenWhole) {
 }
 
 TEST_F(InstallLog, ALogThatCannotBeOpenedStillLetsTheOperationsWork) {
-  host::DenyWritesBelow(machine::InstallDirectory);
+  host::DenyWritesBelow(machine::InstallFolder);
   EXPECT_FALSE(OpenInstallLog(Log, true));
   EXPECT_FALSE(LoggingOn);
   EXPECT_TRUE(WriteKindLetters);

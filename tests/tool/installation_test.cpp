@@ -60,7 +60,7 @@ class Installation : public ToolMachine {
   }
 
   static std::string Shipped(const std::string& name) {
-    return File(std::string(machine::InstallDirectory) + "\\" + name);
+    return File(std::string(machine::InstallFolder) + "\\" + name);
   }
 };
 
@@ -106,7 +106,7 @@ TEST_F(Installation, ASecondInstallationAppendsItsEntries) {
   Install(os::IdYes);
   ExpectBoxes(Success, os::MbOk);
   // a newer shortcut, and an uninstall entry someone changed
-  host::PutFile(std::string(machine::InstallDirectory) + "\\Orvola.lnk", "newer shortcut");
+  host::PutFile(std::string(machine::InstallFolder) + "\\Orvola.lnk", "newer shortcut");
   host::SetRegistryValue(os::HkeyLocalMachine, machine::UninstallKey, "UninstallString",
                          os::RegSz, std::string("x\0", 2));
   Install(os::IdNo);
@@ -149,7 +149,7 @@ TEST_F(Installation, EveryStepIsTriedAndAFailureOnlyChangesTheLastBox) {
        [] { host::PutFile(StartMenu + "\\readme.txt", ""); },
        os::IdYes, "success", FixedEntries + StartMenuEntries + StartupEntry},
       {"the manual's shortcut is missing",
-       [] { ASSERT_TRUE(os::DeleteFileA(std::string(machine::InstallDirectory) + "\\" +
+       [] { ASSERT_TRUE(os::DeleteFileA(std::string(machine::InstallFolder) + "\\" +
                                         ManualName)); },
        os::IdYes, "partial",
        FixedEntries + SubfolderEntry + "F" + StartMenu + "\\ Orvola.lnk\r\n" + StartupEntry},
@@ -177,7 +177,7 @@ TEST_F(Installation, EveryStepIsTriedAndAFailureOnlyChangesTheLastBox) {
 }
 
 TEST_F(Installation, AReadOnlyInstallDirectoryGetsNoLogButTheShortcuts) {
-  host::DenyWritesBelow(machine::InstallDirectory);
+  host::DenyWritesBelow(machine::InstallFolder);
   const std::vector<std::string> before = Everything();
   Install(os::IdYes);
   ExpectBoxes(PartialFailure, os::MbIconWarning);

@@ -309,7 +309,7 @@ TEST_F(RemovalHandOffOn9x, ATempPathWithBlanksStillStartsTheRemoval) {
   const std::vector<host::Box> boxes = NewBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].text, RemovalSuccess);
-  EXPECT_FALSE(host::Exists(machine::InstallDirectory));
+  EXPECT_FALSE(host::Exists(machine::InstallFolder));
 }
 
 struct TempCase {
@@ -346,7 +346,7 @@ TEST_F(RemovalHandOffOn9x, ATempPathTooLongForTheCopyToReadItsPathIsNotUsed) {
       const std::vector<host::Box> boxes = NewBoxes();
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].text, RemovalSuccess);
-      EXPECT_FALSE(host::Exists(machine::InstallDirectory));
+      EXPECT_FALSE(host::Exists(machine::InstallFolder));
     } else {
       ExpectConfirmationThen({CannotStart});
       EXPECT_EQ(File(Wininit), "[rename]\r\nnul=\r\n");
@@ -498,7 +498,7 @@ TEST_F(RemovalHandOff, AnsweredYesHandsTheRemovalToACopyInAFolderOfItsOwn) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, RemovalSuccess);
   EXPECT_FALSE(Registered());
-  EXPECT_FALSE(host::Exists(machine::InstallDirectory));
+  EXPECT_FALSE(host::Exists(machine::InstallFolder));
 }
 
 struct AttackCase {

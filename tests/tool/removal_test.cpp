@@ -20,10 +20,10 @@ const std::string Success = Cp("Odinstalace úspěšně dokončena.");
 const std::string Failure = Cp(
     "Odinstalace dokončena – některé soubory či složky však bohužel nebylo možno odstranit.");
 
-const std::string Dir = "C:\\Program Files\\Orvola";
-const std::string Docs = Dir + "\\Docs";
-const std::string Exe = Dir + "\\DV2.EXE";
-const std::string Rtf = Dir + "\\DV2.RTF";
+const std::string Folder = "C:\\Program Files\\Orvola";
+const std::string Docs = Folder + "\\Docs";
+const std::string Exe = Folder + "\\DV2.EXE";
+const std::string Rtf = Folder + "\\DV2.RTF";
 const std::string Manual = Docs + "\\manual.txt";
 // the product's own uninstall entry: the only key a log may name, with the
 // keys below it
@@ -59,7 +59,7 @@ class Removal : public ToolMachine {
   std::string Remove(const std::string& log) {
     host::PutFile(LogCopy, log);
     host::PutFile(machine::InstallLog, log);
-    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, ""});
+    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, "", ""});
     ToolMain();
     const std::vector<host::Box> boxes = NewBoxes();
     EXPECT_EQ(boxes.size(), 1u);
@@ -77,43 +77,43 @@ struct LogCase {
   const char* label;
   std::string log;
   bool success;
-  std::vector<std::string> left;  // of Exe, Rtf, Manual, Docs and Dir
+  std::vector<std::string> left;  // of Exe, Rtf, Manual, Docs and Folder
 };
 
 TEST_F(Removal, LinesAreActedOnFromTheLastToTheFirst) {
-  const std::string all[] = {Exe, Rtf, Manual, Docs + "\\", Dir + "\\"};
+  const std::string all[] = {Exe, Rtf, Manual, Docs + "\\", Folder + "\\"};
   const std::vector<std::string> everything(std::begin(all), std::end(all));
   const LogCase cases[] = {
       {"an empty log", "", true, everything},
       {"Ctrl-Z at the start", "\x1A" "F" + Exe + "\r\n", true, everything},
       {"Ctrl-Z at the start of a line", "F" + Exe + "\r\n\x1A" "F" + Rtf + "\r\n", true,
-       {Rtf, Manual, Docs + "\\", Dir + "\\"}},
+       {Rtf, Manual, Docs + "\\", Folder + "\\"}},
       // a control character belongs to no plain path: the line fails
       {"Ctrl-Z inside a line", "F" + Exe + "\x1A\r\n", false, everything},
       // an empty path is no drive path: it names nothing to remove
       {"a bare D and a bare F", "D\r\nF\r\n", false, everything},
       {"a directory before its content", "D" + Docs + "\r\nF" + Manual + "\r\n", true,
-       {Exe, Rtf, Dir + "\\"}},
+       {Exe, Rtf, Folder + "\\"}},
       {"a directory after its content", "F" + Manual + "\r\nD" + Docs + "\r\n", false,
-       {Exe, Rtf, Docs + "\\", Dir + "\\"}},
+       {Exe, Rtf, Docs + "\\", Folder + "\\"}},
       {"lone CR and lone LF end lines too", "F" + Exe + "\rF" + Rtf + "\nF" + Manual, true,
-       {Docs + "\\", Dir + "\\"}},
-      {"a directory holding unlisted files", "D" + Dir + "\r\nF" + Exe + "\r\nF" + Manual, false,
-       {Rtf, Docs + "\\", Dir + "\\"}},
+       {Docs + "\\", Folder + "\\"}},
+      {"a directory holding unlisted files", "D" + Folder + "\r\nF" + Exe + "\r\nF" + Manual, false,
+       {Rtf, Docs + "\\", Folder + "\\"}},
       {"things no longer there", "FC:\\gone.txt\r\nDC:\\Gone\r\nF" + Exe + "\r\n", true,
-       {Rtf, Manual, Docs + "\\", Dir + "\\"}},
+       {Rtf, Manual, Docs + "\\", Folder + "\\"}},
       {"F naming a directory, D naming a file", "F" + Docs + "\r\nD" + Exe + "\r\n", false,
        everything},
       {"a lower-case letter", "f" + Exe + "\r\n", false, everything},
       {"another letter", "X" + Exe + "\r\n", false, everything},
       {"an empty line", "F" + Exe + "\r\n\r\nF" + Rtf + "\r\n", false,
-       {Manual, Docs + "\\", Dir + "\\"}},
+       {Manual, Docs + "\\", Folder + "\\"}},
       // " C:\..." is no drive path
       {"a blank before the path", "F " + Exe + "\r\n", false, everything},
       // Windows drops the blanks and dots at the end of a path: the file is
       // the one the line names without them
       {"blanks after the path", "F" + Exe + "  \r\n", true,
-       {Rtf, Manual, Docs + "\\", Dir + "\\"}},
+       {Rtf, Manual, Docs + "\\", Folder + "\\"}},
       // the system would read the path only up to the NUL: the line names
       // no file at all and must not remove the one before the NUL
       {"a NUL inside a path", "F" + Exe + std::string("\0.bak\r\n", 7), false, everything},
@@ -163,8 +163,8 @@ TEST_F(Removal, LinesAreActedOnFromTheLastToTheFirst) {
 // each of which would have the administrator's removal act elsewhere than
 // on a plain path of a local drive, or on a key that is no uninstall entry.
 TEST_F(Removal, LinesThatLeadElsewhereFailAndTouchNothing) {
-  host::PutFile(Dir + "\\CON.txt", "a file of a device's name");
-  host::PutFile(Dir + "\\nul", "another");
+  host::PutFile(Folder + "\\CON.txt", "a file of a device's name");
+  host::PutFile(Folder + "\\nul", "another");
   const std::string lines[] = {
       "FC:\\Program Files\\Orvola\\..\\..\\Windows\\win.ini",
       "FC:\\Program Files\\Orvola\\Docs\\..\\manual.txt",
@@ -210,8 +210,8 @@ TEST_F(Removal, LinesThatLeadElsewhereFailAndTouchNothing) {
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
     Again();
-    host::PutFile(Dir + "\\CON.txt", "a file of a device's name");
-    host::PutFile(Dir + "\\nul", "another");
+    host::PutFile(Folder + "\\CON.txt", "a file of a device's name");
+    host::PutFile(Folder + "\\nul", "another");
     host::PutFile(LogCopy, "");
     host::PutFile(machine::InstallLog, "");
     host::SetRegistryValue(os::HkeyLocalMachine, TestKey + " Test", "x", os::RegSz, "");
@@ -240,9 +240,9 @@ TEST_F(Removal, AJunctionOnTheWayIsNotFollowed) {
   using machine::StartMenu;
   host::MakeJunction(StartMenu, "C:\\Windows");
   host::PutFile(Docs + "\\target.txt", "not listed");
-  host::MakeJunction(Dir + "\\Linked", Docs);
-  EXPECT_EQ(Remove("D" + StartMenu + "\r\nF" + StartMenu + "\\win.ini\r\nF" + Dir +
-                   "\\Linked\\target.txt\r\nD" + Dir + "\\Linked\r\nF" + Exe + "\r\n"),
+  host::MakeJunction(Folder + "\\Linked", Docs);
+  EXPECT_EQ(Remove("D" + StartMenu + "\r\nF" + StartMenu + "\\win.ini\r\nF" + Folder +
+                   "\\Linked\\target.txt\r\nD" + Folder + "\\Linked\r\nF" + Exe + "\r\n"),
             Failure);
   EXPECT_EQ(File(WinIni), "[fonts]");
   EXPECT_EQ(File(Docs + "\\target.txt"), "not listed");
@@ -316,7 +316,7 @@ TEST_F(Removal, OlderSystemsDeleteByPath) {
 }
 
 TEST_F(Removal, WithoutItsLogNothingIsRemoved) {
-  host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, ""});
+  host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, "", ""});
   const std::vector<std::string> before = Everything();
   ToolMain();
   const std::vector<host::Box> boxes = NewBoxes();
@@ -339,18 +339,18 @@ TEST_F(Removal, WithoutItsLogNothingIsRemoved) {
 
 TEST_F(Removal, ALogOfMoreThan255LinesIsActedOnWhole) {
   // two installations and more: every listed file goes
-  std::string log = "D" + Dir + "\r\nD" + Docs + "\r\n";
+  std::string log = "D" + Folder + "\r\nD" + Docs + "\r\n";
   for (int i = 0; i < 298; ++i) {
     const std::string file = Docs + "\\page" + std::to_string(i) + ".txt";
     host::PutFile(file, "page");
     log += "F" + file + "\r\n";
   }
-  host::PutFile(Dir + "\\last.txt", "");
-  log += "F" + Dir + "\\last.txt\r\nF" + Manual + "\r\nF" + Exe + "\r\nF" + Rtf + "\r\nF" +
+  host::PutFile(Folder + "\\last.txt", "");
+  log += "F" + Folder + "\\last.txt\r\nF" + Manual + "\r\nF" + Exe + "\r\nF" + Rtf + "\r\nF" +
          machine::InstallLog + "\r\n";
-  for (const auto& file : machine::ShippedFiles()) log += "F" + Dir + "\\" + file.first + "\r\n";
+  for (const auto& file : machine::ShippedFiles()) log += "F" + Folder + "\\" + file.first + "\r\n";
   EXPECT_EQ(Remove(log), Success);
-  EXPECT_FALSE(host::Exists(Dir));
+  EXPECT_FALSE(host::Exists(Folder));
 }
 
 TEST_F(Removal, ALongLineIsTakenWholeNotCutToAnotherName) {
@@ -376,11 +376,11 @@ TEST_F(Removal, AReadErrorIsReported) {
   const std::string log = "D" + Docs + "\r\nF" + Manual + "\r\nF" + Exe + "\r\nF" + Rtf + "\r\n";
   // the read breaks off in "F...DV2.EXE": what was read whole is removed,
   // the broken line names "DV2" and is left alone
-  host::PutFile(Dir + "\\DV2", "not listed");
+  host::PutFile(Folder + "\\DV2", "not listed");
   host::FailReadsAfter(LogCopy, log.find("DV2.EXE") + 3);
   EXPECT_EQ(Remove(log), Failure);
   EXPECT_FALSE(host::Exists(Docs));
-  EXPECT_TRUE(host::Exists(Dir + "\\DV2"));
+  EXPECT_TRUE(host::Exists(Folder + "\\DV2"));
   EXPECT_TRUE(host::Exists(Exe));
   EXPECT_TRUE(host::Exists(Rtf));
 }
@@ -417,7 +417,7 @@ TEST_F(Removal, ALogCopyThatIsNotTheInstallLogRemovesNothing) {
       host::WriteMeanwhile(LogCopy, c.rewrite, host::Moment::AfterClockReadings, c.rewriteAfter);
     }
     const std::vector<std::string> before = Everything();
-    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, ""});
+    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, "", ""});
     ToolMain();
     const std::vector<host::Box> boxes = NewBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -439,21 +439,21 @@ TEST_F(Removal, ItWorksInTheSystemFolderNotInTemp) {
 
 TEST_F(Removal, TheInstallDirectoryGoesEvenWhenItWasTheCurrentDirectory) {
   host::StartIn(Docs);  // inherited from the process that started the copy
-  EXPECT_EQ(Remove("D" + Dir + "\r\nD" + Docs + "\r\nF" + Manual + "\r\nF" + Exe + "\r\nF" +
+  EXPECT_EQ(Remove("D" + Folder + "\r\nD" + Docs + "\r\nF" + Manual + "\r\nF" + Exe + "\r\nF" +
                    Rtf + "\r\nF" + machine::InstallLog + "\r\n" + [] {
                      std::string more;
                      for (const auto& file : machine::ShippedFiles())
-                       more += "F" + Dir + "\\" + file.first + "\r\n";
+                       more += "F" + Folder + "\\" + file.first + "\r\n";
                      return more;
                    }()),
             Success);
-  EXPECT_FALSE(host::Exists(Dir));
+  EXPECT_FALSE(host::Exists(Folder));
 }
 
 TEST_F(Removal, ItWaitsBeforeItBegins) {
   host::PutFile(LogCopy, "F" + Exe + "\r\n");
   host::PutFile(machine::InstallLog, "F" + Exe + "\r\n");
-  host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, ""});
+  host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, "", ""});
   // a second on the clock: with a millisecond a reading, 1001 readings
   const std::uint64_t before = host::ClockReadingCount();
   ToolMain();

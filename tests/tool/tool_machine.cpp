@@ -53,7 +53,7 @@ void ToolMachine::Restart() {
 void ToolMachine::Prepare() {
   using namespace machine;
   for (const auto& file : ShippedFiles())
-    host::PutFile(std::string(InstallDirectory) + "\\" + file.first, file.second);
+    host::PutFile(std::string(InstallFolder) + "\\" + file.first, file.second);
   host::PutFile(std::string(Windows) + "\\system32\\cmd.exe", "MZ command prompt");
   host::PutFile(std::string(Temp) + "\\other.tmp", "another program's");
   host::PutFile(std::string(Windows) + "\\Temp\\other.tmp", "another program's");
@@ -67,7 +67,7 @@ void ToolMachine::Prepare() {
                          "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kalkulacka",
                          "DisplayName", os::RegSz, std::string("Kalkulacka") + '\0');
   SetEnvironmentWith({});
-  host::StartIn(InstallDirectory);
+  host::StartIn(InstallFolder);
   host::SetModuleFileName(Tool);
   // the removal's wait ends: every reading of the clock takes a millisecond
   host::SetLocalTime(2002, 3, 15, 10, 0);

@@ -15,7 +15,7 @@ namespace machine {
 
 // Inline, so that the constants of a test file built from them are made
 // after them.
-inline const char InstallDirectory[] = "C:\\Program Files\\Orvola";
+inline const char InstallFolder[] = "C:\\Program Files\\Orvola";
 inline const char Tool[] = "C:\\Program Files\\Orvola\\REMOVE.EXE";
 inline const char InstallLog[] = "C:\\Program Files\\Orvola\\REMOVE.DAT";
 // the Start menu's program folder, the product's subfolder in it, Startup

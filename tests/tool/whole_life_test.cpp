@@ -60,7 +60,7 @@ TEST_F(WholeLife, InstalledTwiceThenRemoved) {
   // nothing of the product is left, not even what the distribution put
   // into the install directory: no file, folder, shortcut or registry key
   std::vector<std::string> expected;
-  const std::string installed = std::string(machine::InstallDirectory) + "\\";
+  const std::string installed = std::string(machine::InstallFolder) + "\\";
   for (const std::string& thing : before)
     if (thing.compare(0, installed.size(), installed) != 0) expected.push_back(thing);
   expected.push_back(folder + "\\");
@@ -77,7 +77,7 @@ TEST_F(WholeLife, RemovedFromADirectoryWithAForeignFile) {
   host::AnswerBoxes({os::IdNo});
   RunTool("/INSTALL");
   // Jan keeps his reminders in the install directory
-  host::PutFile(std::string(machine::InstallDirectory) + "\\DIAR.TXT", "Denne\r\n");
+  host::PutFile(std::string(machine::InstallFolder) + "\\DIAR.TXT", "Denne\r\n");
   host::StartIn("C:\\Windows\\system32");
   host::SetCommandLine(UninstallCommand());
   host::AnswerBoxes({os::IdYes});
@@ -88,7 +88,7 @@ TEST_F(WholeLife, RemovedFromADirectoryWithAForeignFile) {
   EXPECT_EQ(boxes[3].text, Cp("Odinstalace dokončena – některé soubory či složky však bohužel "
                               "nebylo možno odstranit."));
   // his file stays, and so does the folder that holds it; the rest is gone
-  EXPECT_EQ(File(std::string(machine::InstallDirectory) + "\\DIAR.TXT"), "Denne\r\n");
+  EXPECT_EQ(File(std::string(machine::InstallFolder) + "\\DIAR.TXT"), "Denne\r\n");
   EXPECT_FALSE(host::Exists(machine::Tool));
   EXPECT_FALSE(host::Exists(machine::StartMenu));
 }
@@ -123,7 +123,7 @@ TEST_F(WholeLife, ARemovalThatDidNotActOnTheLogCanBeStartedAgain) {
   boxes = NewBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].text, Cp("Odinstalace úspěšně dokončena."));
-  EXPECT_FALSE(host::Exists(machine::InstallDirectory));
+  EXPECT_FALSE(host::Exists(machine::InstallFolder));
   EXPECT_EQ(Value(os::HkeyLocalMachine, machine::UninstallKey, "UninstallString"), "<none>");
 }
 
