@@ -279,17 +279,24 @@ class Bible:
         return join_verses([self.verses[k] for k in keys]), keys
 
 
-def parse_reference(reference):
-    """(abbreviation, chapter, first verse, last verse) of a plan reference."""
-    m = PLAN_REFERENCE.match(reference)
+def split_reference(text, what):
+    """(abbreviation, chapter, first verse, last verse) of "book chapter,verse"
+    or "book chapter,first-last"; `what` names the text in the error."""
+    m = PLAN_REFERENCE.match(text)
     if not m:
-        raise PlanError('reference %r is not "book chapter,verse" or "book chapter,first-last"'
-                        % reference)
+        raise PlanError('%s %r is not "book chapter,verse" or "book chapter,first-last"'
+                        % (what, text))
     first = int(m.group(3))
     last = int(m.group(4)) if m.group(4) else first
+    return m.group(1), int(m.group(2)), first, last
+
+
+def parse_reference(reference):
+    """(abbreviation, chapter, first verse, last verse) of a plan reference."""
+    book, chapter, first, last = split_reference(reference, "reference")
     if not first <= last < first + MAX_RANGE:
         raise PlanError("%s: a range runs forward over at most %d verses" % (reference, MAX_RANGE))
-    return m.group(1), int(m.group(2)), first, last
+    return book, chapter, first, last
 
 
 def capitalise(text):
@@ -429,15 +436,10 @@ def shared_words(a, b):
 
 def parse_place(place):
     """(abbreviation, chapter, first, last) of a place of any length."""
-    m = PLAN_REFERENCE.match(place)
-    if not m:
-        raise PlanError('place %r is not "book chapter,verse" or "book chapter,first-last"'
-                        % place)
-    first = int(m.group(3))
-    last = int(m.group(4)) if m.group(4) else first
+    book, chapter, first, last = split_reference(place, "place")
     if last < first:
         raise PlanError("place %r runs backward" % place)
-    return m.group(1), int(m.group(2)), first, last
+    return book, chapter, first, last
 
 
 def read_doublets(path=DOUBLETS):
