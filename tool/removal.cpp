@@ -155,6 +155,60 @@ void ShowLogMissing(const std::string& logPath) {
                   os::MbOk | os::MbIconError);
 }
 
+// The current directory is inherited from the starting process and may be
+// the install folder, which cannot be removed while it is current.  Nor is
+// it the copy's own folder: the system looks in the current directory for
+// what it loads on the way, and on the 9x family the copy lies in TEMP.  The
+// system folder is current instead.
+void WorkInTheSystemFolder(const std::string& program) {
+  const std::string systemFolder = os::GetSystemDirectoryA();
+  if (systemFolder.empty() || !os::SetCurrentDirectoryA(systemFolder)) {
+    if (!FolderOf(program).empty()) os::SetCurrentDirectoryA(FolderOf(program));
+  }
+}
+
+// The log copy into `bytes`, read whole however many lines it has; false
+// when it cannot be opened.  `readWhole` is false when a read failed part
+// way, and `bytes` then holds what was read before.
+bool ReadLogCopy(const std::string& logPath, std::string& bytes, bool& readWhole) {
+  const os::Handle file = os::CreateFileA(logPath, os::GenericRead, os::FileShareRead,
+                                          os::OpenExisting, os::FileAttributeNormal);
+  if (file == os::InvalidHandle) return false;
+  readWhole = ReadToEnd(file, bytes);
+  os::CloseHandle(file);
+  return true;
+}
+
+// How the removal's lines went: `success` while every line's item is gone;
+// `finished` while the system failed at no line, so that what another try
+// from the list of installed programs needs may go too.
+struct Outcome {
+  bool success;
+  bool finished;
+};
+
+void ActOn(const std::string& line, Outcome& outcome) {
+  const LineResult result = ActOnLogLine(line);
+  outcome.success = outcome.success && result == LineResult::Gone;
+  outcome.finished = outcome.finished && result != LineResult::Failed;
+}
+
+// Last line first: what is in a folder goes before the folder.  The
+// installed tool, its log and their folder wait until the rest is done: a
+// removal stopped before then is started again from the list.  Then those,
+// in their order, each only once the one before is gone.  A removal that
+// stops once the tool is gone cannot be started again; the list offers to
+// take off its entry, and the log and the folder stay.  (Asking the system
+// to delete them at its next start would delete a product installed anew
+// before that start.)
+void ActOnLines(const std::vector<std::string>& lines, Outcome& outcome) {
+  for (std::size_t i = lines.size(); i-- > 0;)
+    if (ToolItselfRank(lines[i]) < 0) ActOn(lines[i], outcome);
+  for (int rank = 0; rank <= 2 && outcome.finished; ++rank)
+    for (const std::string& line : lines)
+      if (ToolItselfRank(line) == rank) ActOn(line, outcome);
+}
+
 }  // namespace
 
 void WaitMilliseconds(std::uint16_t milliseconds) {
@@ -170,74 +224,31 @@ void WaitMilliseconds(std::uint16_t milliseconds) {
 
 void RemoveMain() {
   const std::string program = os::GetModuleFileNameA();
-  // The current directory is inherited from the starting process and may
-  // be the install directory, which cannot be removed while it is current.
-  // Nor is it the copy's own directory: the system looks in the current
-  // directory for what it loads on the way, and on the 9x family the copy
-  // lies in TEMP.  The system folder is current instead.
-  const std::string systemFolder = os::GetSystemDirectoryA();
-  if (systemFolder.empty() || !os::SetCurrentDirectoryA(systemFolder)) {
-    if (!FolderOf(program).empty()) os::SetCurrentDirectoryA(FolderOf(program));
-  }
-
+  WorkInTheSystemFolder(program);
   WaitMilliseconds(StartingProcessGrace);
 
-  // the log beside the copy, read whole however many lines it has; a read
-  // error leaves things unlisted, which the summary must not call a success
-  const std::string logPath = ReplaceExtension(program, ".DAT");
-  const os::Handle file = os::CreateFileA(logPath, os::GenericRead, os::FileShareRead,
-                                          os::OpenExisting, os::FileAttributeNormal);
-  if (file == os::InvalidHandle) {
-    ShowLogMissing(logPath);
-    return;
-  }
-  std::string bytes;
-  bool success = ReadToEnd(file, bytes);
-  os::CloseHandle(file);
   // The log copy is acted on only when it is the install log, which only
   // administrators can write; on the 9x family it lies in TEMP, where any
   // program may have written it, also during the wait.  Else it counts as
   // no log at all, and the uninstall entry stays for another try.
-  if (!IsCopyOfInstalledLog(bytes, success)) {
+  const std::string logPath = ReplaceExtension(program, ".DAT");
+  std::string bytes;
+  bool readWhole = false;
+  if (!ReadLogCopy(logPath, bytes, readWhole) || !IsCopyOfInstalledLog(bytes, readWhole)) {
     ShowLogMissing(logPath);
     return;
   }
-  const std::vector<std::string> lines = LogLines(bytes, success);
 
-  // Every line's result goes into the summary.  A log not read whole, or a
-  // line at which the system failed, also keeps what a removal started
-  // again from the list needs: the installed tool, its log, their folder
-  // and the uninstall entry.
-  bool finished = success;
-  const auto act = [&](const std::string& line) {
-    const LineResult result = ActOnLogLine(line);
-    success = success && result == LineResult::Gone;
-    finished = finished && result != LineResult::Failed;
-  };
-
-  // last line first: what is in a directory goes before the directory.  The
-  // installed tool, its log and their directory wait until the rest is
-  // done: a removal stopped before then is started again from the list.
-  for (std::size_t i = lines.size(); i-- > 0;)
-    if (ToolItselfRank(lines[i]) < 0) act(lines[i]);
-
-  // Then those, in their order, each only once the one before is gone.  A
-  // removal that stops once the tool is gone cannot be started again; the
-  // list offers to take off its entry, and the log and the folder stay.
-  // (Asking the system to delete them at its next start would delete a
-  // product installed anew before that start.)
-  for (int rank = 0; rank <= 2 && finished; ++rank)
-    for (const std::string& line : lines)
-      if (ToolItselfRank(line) == rank) act(line);
+  // a read error leaves things unlisted, which the summary must not call a
+  // success, and which keeps what another try needs
+  Outcome outcome = {readWhole, readWhole};
+  ActOnLines(LogLines(bytes, readWhole), outcome);
 
   // The uninstall entry goes last, once nothing is left that another try
   // could take: a removal cut off, or failed at the system, before this
   // point can be started again from the list of installed programs.
-  if (finished) {
-    success = RemoveOwnUninstallEntry() && success;
-  } else {
-    success = false;
-  }
+  const bool success =
+      outcome.finished && RemoveOwnUninstallEntry() && outcome.success;
 
   os::MessageBoxA(0, success ? SuccessText : FailureText, RemovalCaption, os::MbOk);
 }
