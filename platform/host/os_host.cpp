@@ -3,10 +3,18 @@
 // tests' control of it (host::):
 //
 //   os_host.cpp         the whole simulation: Reset, terminal runs, open handles
-//   files_host.cpp      drives and paths, the current directory, files, folders,
-//                       searches, links and junctions, whole files read and
-//                       written, the writes meanwhile, deletions at restart,
-//                       the Windows and system directories
+//   paths_host.cpp      drives, paths as Windows reads them and where they lie
+//                       here, full paths, the current directory, the Windows
+//                       and system directories
+//   rights_host.cpp     denied writes, administrators-only folders, the
+//                       running program's file, hard links, file links and
+//                       junctions
+//   meanwhile_host.cpp  what another program writes and re-points meanwhile
+//   handles_host.cpp    open files and searches, sharing, deletion by handle,
+//                       reads and writes that fail
+//   files_host.cpp      files and folders by their paths, whole files read and
+//                       written, attributes, deletions at restart, the file
+//                       system's Reset
 //   system_host.cpp     the version, the calls a system has, its random source
 //   processes_host.cpp  command line, program file, environment block,
 //                       started processes
