@@ -274,6 +274,13 @@ TEST_F(Installation, ShortcutsGoOnlyIntoTheUsersOwnFolders) {
                                 machine::Programs);
        },
        false},
+      {"a folder on Startup's way re-pointed after Startup's check",
+       [&] {
+         host::PutFile(evil + "\\Programs\\Startup\\desktop.ini", "");
+         host::RepointMeanwhile(machine::Programs.substr(0, machine::Programs.rfind('\\')),
+                                evil, host::Moment::AfterCheck, Startup);
+       },
+       false},
       {"the Start-menu subfolder a junction into the system folder",
        [&] { host::MakeJunction(StartMenu, system); }, false},
       {"an old shortcut in Startup a hard link to a system file",
