@@ -283,6 +283,15 @@ void TryRepoint(const PendingRepoint& repoint) {
     return;
   struct stat info;
   if (lstat(hostPath.c_str(), &info) == 0) {
+    // Renaming needs delete access, which a handle open on the item denies
+    // when it does not share deleting; a handle opened for the item's
+    // attributes alone takes part in no sharing and denies nothing.
+    const std::uint32_t sharing = os::GenericRead | os::GenericWrite | os::Delete |
+                                  os::FileListDirectory | os::FileTraverse;
+    for (const auto& open : fs.files)
+      if (open.second.device == info.st_dev && open.second.inode == info.st_ino &&
+          (open.second.access & sharing) && !(open.second.share & os::FileShareDelete))
+        return;
     std::string aside = hostPath + ".moved";
     while (lstat(aside.c_str(), &info) == 0) aside += "~";
     if (rename(hostPath.c_str(), aside.c_str()) != 0) return;

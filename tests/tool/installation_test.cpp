@@ -268,6 +268,14 @@ TEST_F(Installation, ShortcutsGoOnlyIntoTheUsersOwnFolders) {
       {"Startup re-pointed into the system folder after its check",
        [&] { host::RepointMeanwhile(Startup, system, host::Moment::AfterCheck, Startup); },
        false},
+      {"Startup re-pointed after it was opened and held",
+       [&] { host::RepointMeanwhile(Startup, system, host::Moment::AfterOpen, Startup); },
+       true},
+      {"Programs re-pointed while the Start-menu subfolder is looked for",
+       [&] {
+         host::RepointMeanwhile(machine::Programs, evil, host::Moment::AfterCheck, StartMenu);
+       },
+       true},
       {"Programs re-pointed after its check",
        [&] {
          host::RepointMeanwhile(machine::Programs, evil, host::Moment::AfterCheck,
