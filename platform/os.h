@@ -115,6 +115,8 @@ constexpr std::uint32_t FileAttributeNormal = 0x00000080;
 constexpr std::uint32_t FileShareDelete = 0x00000004;
 constexpr std::uint32_t Delete = 0x00010000;             // DELETE
 constexpr std::uint32_t FileReadAttributes = 0x00000080;  // FILE_READ_ATTRIBUTES
+constexpr std::uint32_t FileListDirectory = 0x00000001;   // FILE_LIST_DIRECTORY
+constexpr std::uint32_t FileTraverse = 0x00000020;        // FILE_TRAVERSE
 // Flags among CreateFileA's attributes: the item itself is opened, not what
 // a junction or symbolic link in its place leads to; a folder can be opened.
 constexpr std::uint32_t FileFlagOpenReparsePoint = 0x00200000;

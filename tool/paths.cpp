@@ -150,9 +150,12 @@ bool HoldFolder(const std::string& folder, os::Handle& held) {
       folder.size() > 3 && folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder;
   if (!IsPlainLocalPath(path)) return false;
   if (!CanDeleteByHandle()) return true;
-  // the folder itself; others may read it, but not write, rename or delete it
+  // the folder itself; others may read it, but not write, rename or delete
+  // it (a handle for the attributes alone would deny nothing: listing the
+  // folder is the access that makes the sharing count)
   const os::Handle item =
-      os::CreateFileA(path, os::FileReadAttributes, os::FileShareRead, os::OpenExisting,
+      os::CreateFileA(path, os::FileListDirectory | os::FileReadAttributes, os::FileShareRead,
+                      os::OpenExisting,
                       os::FileFlagOpenReparsePoint | os::FileFlagBackupSemantics);
   if (item == os::InvalidHandle) return false;
   std::uint32_t attributes = 0;

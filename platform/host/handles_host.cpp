@@ -98,6 +98,19 @@ bool IsOpenWithoutSharedWriting(const struct stat& info) {
   return false;
 }
 
+// Some handle has the item open without letting others delete it, which
+// renaming it needs; a handle opened for the item's attributes alone takes
+// part in no sharing and denies nothing.
+bool IsOpenWithoutSharedDeleting(const struct stat& info) {
+  const std::uint32_t sharing = os::GenericRead | os::GenericWrite | os::Delete |
+                                os::FileListDirectory | os::FileTraverse;
+  for (const auto& open : Fs().files)
+    if (open.second.device == info.st_dev && open.second.inode == info.st_ino &&
+        (open.second.access & sharing) && !(open.second.share & os::FileShareDelete))
+      return true;
+  return false;
+}
+
 std::size_t OpenFileCount() { return Fs().files.size() + Fs().finds.size(); }
 
 void CloseFiles() {

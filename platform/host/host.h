@@ -87,7 +87,8 @@ std::size_t WritesMeanwhileMade();
 // Another program of the user re-points a path meanwhile: what is there is
 // renamed aside (to the path and ".moved") and a junction or link to the
 // target takes its place, unless the path lies in a folder that only
-// administrators can change or where writes are denied.  The moments as for
+// administrators can change or where writes are denied, or a handle open on
+// it for more than its attributes does not share deleting.  The moments as for
 // WriteMeanwhile; the trigger of AfterCopy, AfterCheck and AfterOpen is the
 // given path (the re-pointed one when empty).
 void RepointMeanwhile(const std::string& windowsPath, const std::string& targetWindowsPath,

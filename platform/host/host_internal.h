@@ -108,6 +108,9 @@ bool IsOpen(const struct stat& info);
 bool IsOpenWithoutSharedReading(const struct stat& info);
 // Some handle has the file open without letting others write it.
 bool IsOpenWithoutSharedWriting(const struct stat& info);
+// Some handle has the item open, for more than its attributes, without
+// letting others delete (or rename) it.
+bool IsOpenWithoutSharedDeleting(const struct stat& info);
 
 // ---- The system (system_host.cpp) ----------------------------------------------
 

@@ -74,6 +74,7 @@ void TryRepoint(const PendingRepoint& repoint) {
     return;
   struct stat info;
   if (lstat(hostPath.c_str(), &info) == 0) {
+    if (host::IsOpenWithoutSharedDeleting(info)) return;
     std::string aside = hostPath + ".moved";
     while (lstat(aside.c_str(), &info) == 0) aside += "~";
     if (rename(hostPath.c_str(), aside.c_str()) != 0) return;

@@ -268,10 +268,25 @@ TEST_F(Installation, ShortcutsGoOnlyIntoTheUsersOwnFolders) {
       {"Startup re-pointed into the system folder after its check",
        [&] { host::RepointMeanwhile(Startup, system, host::Moment::AfterCheck, Startup); },
        false},
+      {"Startup re-pointed after it was opened and held",
+       [&] { host::RepointMeanwhile(Startup, system, host::Moment::AfterOpen, Startup); },
+       true},
+      {"Programs re-pointed while the Start-menu subfolder is looked for",
+       [&] {
+         host::RepointMeanwhile(machine::Programs, evil, host::Moment::AfterCheck, StartMenu);
+       },
+       true},
       {"Programs re-pointed after its check",
        [&] {
          host::RepointMeanwhile(machine::Programs, evil, host::Moment::AfterCheck,
                                 machine::Programs);
+       },
+       false},
+      {"a folder on Startup's way re-pointed after Startup's check",
+       [&] {
+         host::PutFile(evil + "\\Programs\\Startup\\desktop.ini", "");
+         host::RepointMeanwhile(machine::Programs.substr(0, machine::Programs.rfind('\\')),
+                                evil, host::Moment::AfterCheck, Startup);
        },
        false},
       {"the Start-menu subfolder a junction into the system folder",

@@ -630,6 +630,24 @@ TEST_F(RemovalHandOff, TheRemovalFolderLiesInTheSharedWindowsFolder) {
   }
 }
 
+// The folder's name comes from the system's random source, never from the
+// clock: whoever knows the time (another user of the machine, a program of
+// the user) cannot tell the names the tool will try and take them all first.
+// The simulated source gives the same bytes after each restart, so the name
+// stays the same whatever the time.
+TEST_F(RemovalHandOff, TheFolderNameDoesNotFollowFromTheClock) {
+  std::vector<std::string> folders;
+  for (const std::uint16_t minute : {0, 37}) {
+    Again();
+    host::SetLocalTime(2002, 6, 1, 10, minute, 5, 250);
+    StartRemovalAnswering(os::IdYes);
+    ASSERT_EQ(host::Processes().size(), 1u);
+    folders.push_back(FolderOfFile(host::Processes()[0].program));
+    EXPECT_TRUE(IsRemovalFolder(folders.back())) << folders.back();
+  }
+  EXPECT_EQ(folders[0], folders[1]);
+}
+
 TEST_F(RemovalHandOff, WithoutAFolderOfItsOwnNothingIsStarted) {
   const std::vector<std::string> cases[] = {
       // NT 4 and older: no descriptor can be made of the text
