@@ -122,7 +122,6 @@ class ToolSweep : public ToolMachine {
     const std::vector<std::string> items = SplitArguments("x " + command);
     if (items.empty() || !host::Exists(items[0])) {
       EXPECT_EQ(os::RegDeleteKeyA(os::HkeyLocalMachine, machine::UninstallKey), os::ErrorSuccess);
-      listTookEntryOff = true;
       return true;
     }
     host::SetModuleFileName(items[0]);
@@ -152,44 +151,27 @@ class ToolSweep : public ToolMachine {
     EXPECT_TRUE(Has(now, OtherEntry)) << where;
   }
 
-  // Whether the system deletes it when it next starts.
-  static bool Scheduled(const std::string& thing) {
-    for (const std::string& path : host::DeletionsAtRestart())
-      if (thing == path || thing == path + "\\") return true;
-    return false;
-  }
-
-  // All that the log names is gone (or goes when Windows next starts), and
-  // the uninstall entry.  What is not mended: a removal that stopped once
-  // the installed tool was gone cannot be started again, and the list only
-  // takes its entry off; the log and its folder stay.  Such runs are counted.
-  void ExpectAllGone(const std::set<std::string>& named) {
+  // All that the log names is gone, and the uninstall entry; after a
+  // restart of Windows, which carries out the deletions the removal asked
+  // for, when it is the restart's to finish.
+  void ExpectAllGone(const std::set<std::string>& named, bool afterRestart) {
+    if (afterRestart) host::RestartWindows();
     const std::vector<std::string> now = Everything();
-    const std::string directory = std::string(machine::InstallFolder) + "\\";
     std::vector<std::string> left;
-    bool onlyLogAndFolder = true;
-    for (const std::string& thing : named) {
-      if (!Has(now, thing) || Scheduled(thing)) continue;
-      left.push_back(thing);
-      onlyLogAndFolder = onlyLogAndFolder && (thing == InstallLog || thing == directory);
-    }
-    if (listTookEntryOff && !left.empty() && onlyLogAndFolder && !Has(now, Entry)) {
-      ++logAndFolderLeft;
-      return;
-    }
+    for (const std::string& thing : named)
+      if (Has(now, thing)) left.push_back(thing);
     if (Has(now, Entry)) left.push_back(Entry);
     EXPECT_TRUE(left.empty()) << where << ": left behind\n" << Listing(left);
   }
 
-  // A removal that a fault stopped, started again from the list until it
-  // ends; afterwards all that the log names must be gone.
+  // A removal that a fault stopped, started again from the list, then
+  // Windows started again; afterwards all that the log names must be gone.
   void ExpectFinishedFromTheList(const std::set<std::string>& named) {
-    listTookEntryOff = false;
     if (Has(Everything(), Entry)) {
       std::string why;
       EXPECT_TRUE(RemoveFromTheList(why)) << where << ": " << why;
     }
-    ExpectAllGone(named);
+    ExpectAllGone(named, true);
   }
 
   // The promises of an installation run with a fault, from the machine as
@@ -277,18 +259,13 @@ class ToolSweep : public ToolMachine {
       for (const host::Box& box : NewBoxes()) success = success || box.text == RemovalSuccess;
       ExpectTakenOnlyWhatTheLogNames(before, named);
       if (success) {
-        ExpectAllGone(named);
+        ExpectAllGone(named, false);
       }
       ExpectFinishedFromTheList(named);
       return outcome;
     });
-    std::printf("[sweep] %s: %llu runs stopped once the installed tool was gone, which left "
-                "its log and folder\n",
-                name.c_str(), static_cast<unsigned long long>(logAndFolderLeft));
   }
 
-  bool listTookEntryOff = false;   // its program was gone
-  std::uint64_t logAndFolderLeft = 0;  // runs that left them, see ExpectAllGone
   std::string where;
   std::string failedCall;  // the name of the call where the fault was placed
   host::Fault placedFault = host::Fault::None;

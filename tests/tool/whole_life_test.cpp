@@ -69,8 +69,10 @@ TEST_F(WholeLife, InstalledTwiceThenRemoved) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Everything(), expected);
   EXPECT_EQ(File(Wininit), "<none>");
-  // and the system deletes the copies and their folder when it next starts
-  EXPECT_EQ(host::DeletionsAtRestart(), (std::vector<std::string>{removalCopy, logCopy, folder}));
+  // and the system deletes the copies and their folder when it next starts,
+  // and the install directory, had the removal not taken it
+  EXPECT_EQ(host::DeletionsAtRestart(),
+            (std::vector<std::string>{removalCopy, logCopy, folder, machine::InstallFolder}));
 }
 
 TEST_F(WholeLife, RemovedFromADirectoryWithAForeignFile) {
