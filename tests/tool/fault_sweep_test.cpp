@@ -5,7 +5,8 @@
 // can be removed again unless the user was told that it failed; a removal
 // takes only what the log names, and one stopped anywhere ends with all of
 // it gone once it is started again from the list of installed programs.
-#include <cstdio>
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -271,6 +272,54 @@ class ToolSweep : public ToolMachine {
   host::Fault placedFault = host::Fault::None;
   std::uint64_t placedCall = 0;
 };
+
+// A removal stopped once the install log was gone, finished from the list
+// of installed programs: the hand-off copies only the tool, and the copy
+// takes the tool, the install folder and the uninstall entry.  Each call of
+// both processes fails in turn; then the list, and a restart of Windows.
+TEST_F(ToolSweep, FinishingARemovalStoppedOnceItsLogWasGone) {
+  sweep::Sweep("finishing from the list", AllFaults, [&](host::Fault fault, std::uint64_t call) {
+    Restart();
+    Install(os::IdYes);
+    NewBoxes();
+    const std::set<std::string> named = NamedByLog();
+    // where the removal stopped: all but the tool and its folder gone, the
+    // folder noted for deletion at the next start
+    std::vector<std::string> byLength(named.begin(), named.end());
+    std::sort(byLength.begin(), byLength.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (std::string thing : byLength) {
+      if (thing.compare(0, 5, "HKLM\\") == 0) continue;
+      if (thing.back() == '\\') thing.pop_back();
+      if (thing == machine::Tool || thing == machine::InstallFolder) continue;
+      std::error_code ignored;
+      std::filesystem::remove(host::HostPath(thing), ignored);
+    }
+    EXPECT_TRUE(os::MoveFileExA(machine::InstallFolder, os::MovefileDelayUntilReboot));
+    const std::vector<std::string> before = Everything();
+    host::SetModuleFileName(machine::Tool);
+    host::AnswerBoxes({os::IdYes});
+    Place(fault, call);
+    sweep::Ended ended = RunToolProcess(Quoted(machine::Tool));
+    if (ended.completed && !host::Processes().empty()) {
+      EXPECT_EQ(ended.leftOpen, 0u);
+      host::BecomeProcess(host::Processes().back());
+      ended = RunToolProcess(host::Processes().back().commandLine);
+    }
+    const sweep::Outcome outcome = Placed();
+    if (ended.completed) {
+      EXPECT_EQ(ended.leftOpen, 0u) << where;
+    }
+    bool success = false;
+    for (const host::Box& box : NewBoxes()) success = success || box.text == RemovalSuccess;
+    ExpectTakenOnlyWhatTheLogNames(before, named);
+    if (success) {
+      ExpectAllGone(named, false);
+    }
+    ExpectFinishedFromTheList(named);
+    return outcome;
+  });
+}
 
 TEST_F(ToolSweep, AFirstInstallation) {
   sweep::Sweep("first /INSTALL", AllFaults, [&](host::Fault fault, std::uint64_t call) {
