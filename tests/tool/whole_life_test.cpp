@@ -93,6 +93,10 @@ TEST_F(WholeLife, RemovedFromADirectoryWithAForeignFile) {
   EXPECT_EQ(File(std::string(machine::InstallFolder) + "\\DIAR.TXT"), "Denne\r\n");
   EXPECT_FALSE(host::Exists(machine::Tool));
   EXPECT_FALSE(host::Exists(machine::StartMenu));
+  // the folder noted for deletion at the next start keeps it, since it
+  // holds his file
+  host::RestartWindows();
+  EXPECT_EQ(File(std::string(machine::InstallFolder) + "\\DIAR.TXT"), "Denne\r\n");
 }
 
 // A removal cut off part way, or one whose copy refuses its log, leaves the
