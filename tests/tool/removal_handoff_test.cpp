@@ -535,9 +535,11 @@ TEST_F(RemovalHandOff, ARemovalStoppedOnceItsLogWasGoneHandsOffTheToolAlone) {
     }
     Installed();
     // where the removal stopped: the install folder holds the tool alone
-    for (const auto& file : machine::ShippedFiles())
-      if (file.first != "REMOVE.EXE")
+    for (const auto& file : machine::ShippedFiles()) {
+      if (file.first != "REMOVE.EXE") {
         ASSERT_TRUE(os::DeleteFileA(std::string(machine::InstallFolder) + "\\" + file.first));
+      }
+    }
     ASSERT_TRUE(os::DeleteFileA(InstallLog));
     if (!c.left.empty()) host::PutFile(c.left, "kept");
     if (c.oldLogCopy) host::PutFile(LogCopy, "F" + diar + "\r\n");
