@@ -4,7 +4,9 @@
 // run: nothing reported as done that was not; all that an installation made
 // can be removed again unless the user was told that it failed; a removal
 // takes only what the log names, and one stopped anywhere ends with all of
-// it gone once it is started again from the list of installed programs.
+// it gone once it is started again from the list of installed programs and
+// Windows has started again (a removal stopped once its log was gone is
+// finished so too).
 #include <algorithm>
 #include <filesystem>
 #include <set>
