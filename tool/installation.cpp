@@ -14,19 +14,6 @@ namespace {
 // start "C:\Program.exe" in its stead.
 const char UninstallCommand[] = "\"" INSTALL_FOLDER_TEXT "\\REMOVE.EXE\"";
 
-// The product's files in the install directory, as the log lists them.
-const char* const InstalledFiles[] = {
-    "\\DV2.EXE",
-    "\\DV2.RTF",
-    "\\Orvola.lnk",
-    // "\Něco jako manuál.lnk", in two literals so that the "c" is no hex digit
-    ("\\N\xEC" "co jako manu\xE1l.lnk"),
-    "\\REMOVE.EXE",
-    "\\REMOVE.DAT",
-    "\\DV.EXE",
-    "\\DV.RTF",
-};
-
 const char ProgramsFolder[] = "programs";
 const char StartupFolder[] = "startup";
 const char MainShortcut[] = "Orvola.lnk";

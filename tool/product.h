@@ -15,6 +15,19 @@ inline const char InstallFolder[] = INSTALL_FOLDER_TEXT;
 // The install log, which the installation writes in the install directory.
 inline const char InstallLogName[] = "REMOVE.DAT";
 
+// The product's files in the install directory, as the log lists them.
+inline const char* const InstalledFiles[] = {
+    "\\DV2.EXE",
+    "\\DV2.RTF",
+    "\\Orvola.lnk",
+    // "\Něco jako manuál.lnk", in two literals so that the "c" is no hex digit
+    ("\\N\xEC" "co jako manu\xE1l.lnk"),
+    "\\REMOVE.EXE",
+    "\\REMOVE.DAT",
+    "\\DV.EXE",
+    "\\DV.RTF",
+};
+
 // The product's edition and its maker, as the system's list of installed
 // programs shows them beside its web page.
 inline const char ProductVersion[] = "2002";

@@ -137,15 +137,15 @@ bool RemoveOwnUninstallEntry() {
 
 // What a removal started again from the list of installed programs needs:
 // the installed tool, its log, and the install directory that holds them.
-// Their rank in the order in which they go: the tool first (the list then
-// cannot start the removal any more), its log only once the tool is gone,
-// the directory last; -1 for any other line.
+// Their rank in the order in which they go: the log first, the tool once
+// the log is gone (the tool started from the list then finishes without
+// it), the directory last; -1 for any other line.
 int ToolItselfRank(const std::string& line) {
   if (line.size() < 2) return -1;
   const std::string path = line.substr(1);
   const std::string directory = InstallFolder;
-  if (line[0] == 'F' && SameIgnoringAsciiCase(path, directory + "\\REMOVE.EXE")) return 0;
-  if (line[0] == 'F' && SameIgnoringAsciiCase(path, directory + "\\" + InstallLogName)) return 1;
+  if (line[0] == 'F' && SameIgnoringAsciiCase(path, directory + "\\" + InstallLogName)) return 0;
+  if (line[0] == 'F' && SameIgnoringAsciiCase(path, directory + "\\REMOVE.EXE")) return 1;
   if (line[0] == 'D' && SameIgnoringAsciiCase(path, directory)) return 2;
   return -1;
 }
@@ -195,21 +195,51 @@ void ActOn(const std::string& line, Outcome& outcome) {
 
 // Last line first: what is in a folder goes before the folder.  The
 // installed tool, its log and their folder wait until the rest is done: a
-// removal stopped before then is started again from the list.  Then those,
-// in their order, each only once the one before is gone.  A removal that
-// stops once the tool is gone cannot be started again; the list offers to
-// take off its entry, and the log and the folder stay.  (Asking the system
-// to delete them at its next start would delete a product installed anew
-// before that start.)
+// removal stopped before then is started again from the list.  Then the
+// folder is noted for deletion at the next start of Windows, which deletes
+// a folder only when it is empty (a product installed anew before that start
+// keeps it): a removal stopped once the tool is gone, which the list cannot
+// start again, leaves nothing past that start.  (The 9x family has no such
+// note: there the folder stays.)  Then the log, the tool and the folder, in
+// that order, each only once the one before is gone; a removal stopped
+// after the log went is finished by the tool started from the list.
 void ActOnLines(const std::vector<std::string>& lines, Outcome& outcome) {
   for (std::size_t i = lines.size(); i-- > 0;)
     if (ToolItselfRank(lines[i]) < 0) ActOn(lines[i], outcome);
+  if (!outcome.finished) return;
+  for (const std::string& line : lines)
+    if (ToolItselfRank(line) == 2) {
+      // only a safety net: the folder is removed below all the same
+      os::MoveFileExA(InstallFolder, os::MovefileDelayUntilReboot);
+      break;
+    }
   for (int rank = 0; rank <= 2 && outcome.finished; ++rank)
     for (const std::string& line : lines)
       if (ToolItselfRank(line) == rank) ActOn(line, outcome);
 }
 
+// Whether the removal copy is to finish a removal that was stopped once the
+// install log was gone: the system finds no log copy beside it either.
+bool FinishesAStoppedRemoval(const std::string& logPath) {
+  return LookFor(logPath) == Found::Nothing && OnlyTheToolIsLeft();
+}
+
+// What the finishing removal acts on: the installed tool and the install
+// folder, as the install log listed them.
+std::vector<std::string> WhatFinishingTakes() {
+  return {std::string("D") + InstallFolder, std::string("F") + InstallFolder + "\\REMOVE.EXE"};
+}
+
 }  // namespace
+
+bool OnlyTheToolIsLeft() {
+  const std::string tool = std::string(InstallFolder) + "\\REMOVE.EXE";
+  for (const char* file : InstalledFiles) {
+    const std::string path = InstallFolder + std::string(file);
+    if (!SameIgnoringAsciiCase(path, tool) && LookFor(path) != Found::Nothing) return false;
+  }
+  return true;
+}
 
 void WaitMilliseconds(std::uint16_t milliseconds) {
   std::int64_t deadline = ReadClock() + milliseconds;
@@ -234,15 +264,20 @@ void RemoveMain() {
   const std::string logPath = ReplaceExtension(program, ".DAT");
   std::string bytes;
   bool readWhole = false;
-  if (!ReadLogCopy(logPath, bytes, readWhole) || !IsCopyOfInstalledLog(bytes, readWhole)) {
+  std::vector<std::string> lines;
+  Outcome outcome = {true, true};
+  if (ReadLogCopy(logPath, bytes, readWhole) && IsCopyOfInstalledLog(bytes, readWhole)) {
+    // a read error leaves things unlisted, which the summary must not call
+    // a success, and which keeps what another try needs
+    outcome = {readWhole, readWhole};
+    lines = LogLines(bytes, readWhole);
+  } else if (FinishesAStoppedRemoval(logPath)) {
+    lines = WhatFinishingTakes();
+  } else {
     ShowLogMissing(logPath);
     return;
   }
-
-  // a read error leaves things unlisted, which the summary must not call a
-  // success, and which keeps what another try needs
-  Outcome outcome = {readWhole, readWhole};
-  ActOnLines(LogLines(bytes, readWhole), outcome);
+  ActOnLines(lines, outcome);
 
   // The uninstall entry goes last, once nothing is left that another try
   // could take: a removal cut off, or failed at the system, before this

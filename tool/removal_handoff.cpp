@@ -6,6 +6,7 @@
 #include "os.h"
 #include "paths.h"
 #include "product.h"
+#include "removal.h"
 
 namespace {
 
@@ -67,6 +68,14 @@ bool StartCopy(const RemovalCopies& copies) {
                             os::GetSystemDirectoryA());
 }
 
+// Whether the tool, started from the install folder, is to hand off a
+// removal that was stopped once the install log was gone: only the tool is
+// left of the product's files there.  Its copy then finishes the removal.
+bool FinishesAStoppedRemoval(const std::string& installLog) {
+  return SameIgnoringAsciiCase(installLog, std::string(InstallFolder) + "\\" + InstallLogName) &&
+         OnlyTheToolIsLeft();
+}
+
 // ---- The NT family: a folder that only administrators can change ----------
 
 // The Windows folder that all users share, as the system reports it (the
@@ -118,18 +127,21 @@ std::string MakeRemovalFolder() {
 // Copies the tool and its install log into a fresh folder of the removal's
 // own, has the system delete the copies and the folder at its next start,
 // and starts the removal copy there.  Copying fails rather than reuse
-// anything already of that name.
+// anything already of that name.  Without the install log (a removal
+// stopped once it was gone) only the tool is copied, and the copy finishes.
 bool HandOffThroughOwnFolder(const std::string& program, const std::string& installLog) {
+  const bool finishing = FinishesAStoppedRemoval(installLog);
   const std::string folder = MakeRemovalFolder();
   if (folder.empty()) return false;
   const RemovalCopies copies = CopiesAt(folder + RemovalBaseName);
   const bool programCopied = copies.program.size() <= os::MaxModuleFileName &&
                              os::CopyFileA(program, copies.program, true);
-  const bool logCopied = programCopied && os::CopyFileA(installLog, copies.log, true);
+  const bool logCopied =
+      programCopied && !finishing && os::CopyFileA(installLog, copies.log, true);
   if (programCopied) DeleteAtRestart(copies.program);
   if (logCopied) DeleteAtRestart(copies.log);
   DeleteAtRestart(folder);
-  return logCopied && StartCopy(copies);
+  return (logCopied || (programCopied && finishing)) && StartCopy(copies);
 }
 
 // ---- The 9x family: TEMP and WININIT.INI ------------------------------------
@@ -192,9 +204,14 @@ bool HandOffThroughTemp(const std::string& program, const std::string& installLo
   if (programCopied && LoggingOn) WriteLogText("nul=");
   const os::Handle heldProgram =
       programCopied ? HoldCopyOf(copies.program, program) : os::InvalidHandle;
-  // the log is copied whatever the program's copy gave
-  const bool logCopied = !base.empty() && CopyIntoTemp(installLog, copies.log);
+  // the log is copied whatever the program's copy gave; without the install
+  // log (a removal stopped once it was gone) an old copy is deleted, and the
+  // removal copy finishes
+  const bool finishing = FinishesAStoppedRemoval(installLog);
+  const bool logCopied = !base.empty() && !finishing && CopyIntoTemp(installLog, copies.log);
   const os::Handle heldLog = logCopied ? HoldCopyOf(copies.log, installLog) : os::InvalidHandle;
+  const bool logReady =
+      heldLog != os::InvalidHandle || (finishing && !base.empty() && DeleteFileIfExists(copies.log));
   // A WININIT.INI whose text did not all reach the disk leaves at worst the
   // copies in TEMP: not reported.
   if (LoggingOn) {
@@ -204,8 +221,7 @@ bool HandOffThroughTemp(const std::string& program, const std::string& installLo
 
   // once the copy runs, its program file cannot be written; its log it
   // checks itself
-  const bool started =
-      heldProgram != os::InvalidHandle && heldLog != os::InvalidHandle && StartCopy(copies);
+  const bool started = heldProgram != os::InvalidHandle && logReady && StartCopy(copies);
   if (heldProgram != os::InvalidHandle) os::CloseHandle(heldProgram);
   if (heldLog != os::InvalidHandle) os::CloseHandle(heldLog);
   return started;

@@ -149,6 +149,20 @@ bool Exists(const std::string& windowsPath) {
 
 const std::vector<std::string>& DeletionsAtRestart() { return Fs().deletionsAtRestart; }
 
+void RestartWindows() {
+  for (const std::string& windowsPath : Fs().deletionsAtRestart) {
+    const std::string path = HostPath(windowsPath);
+    struct stat status;
+    if (path.empty() || lstat(path.c_str(), &status) != 0) continue;
+    // a folder only when it is empty; a link itself, not what it leads to
+    if (S_ISDIR(status.st_mode))
+      rmdir(path.c_str());
+    else
+      unlink(path.c_str());
+  }
+  Fs().deletionsAtRestart.clear();
+}
+
 std::uint64_t PathCallCount() { return Fs().pathCalls; }
 
 }  // namespace host

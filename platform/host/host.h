@@ -66,6 +66,10 @@ void MakeJunction(const std::string& windowsPath, const std::string& targetWindo
 // The files that MoveFileExA has scheduled for deletion at the next start of
 // Windows, in order.
 const std::vector<std::string>& DeletionsAtRestart();
+// Windows starts again and carries out those deletions in order, as its
+// start does: a file is deleted, a folder only when it is empty (else it
+// stays, and nothing is said); then none is left scheduled.
+void RestartWindows();
 // The calls so far that looked for something at a path or removed it
 // (FindFirstFileA, GetFileAttributesA, DeleteFileA, RemoveDirectoryA).
 std::uint64_t PathCallCount();

@@ -4,8 +4,11 @@
 // run: nothing reported as done that was not; all that an installation made
 // can be removed again unless the user was told that it failed; a removal
 // takes only what the log names, and one stopped anywhere ends with all of
-// it gone once it is started again from the list of installed programs.
-#include <cstdio>
+// it gone once it is started again from the list of installed programs and
+// Windows has started again (a removal stopped once its log was gone is
+// finished so too).
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -122,7 +125,6 @@ class ToolSweep : public ToolMachine {
     const std::vector<std::string> items = SplitArguments("x " + command);
     if (items.empty() || !host::Exists(items[0])) {
       EXPECT_EQ(os::RegDeleteKeyA(os::HkeyLocalMachine, machine::UninstallKey), os::ErrorSuccess);
-      listTookEntryOff = true;
       return true;
     }
     host::SetModuleFileName(items[0]);
@@ -152,44 +154,27 @@ class ToolSweep : public ToolMachine {
     EXPECT_TRUE(Has(now, OtherEntry)) << where;
   }
 
-  // Whether the system deletes it when it next starts.
-  static bool Scheduled(const std::string& thing) {
-    for (const std::string& path : host::DeletionsAtRestart())
-      if (thing == path || thing == path + "\\") return true;
-    return false;
-  }
-
-  // All that the log names is gone (or goes when Windows next starts), and
-  // the uninstall entry.  What is not mended: a removal that stopped once
-  // the installed tool was gone cannot be started again, and the list only
-  // takes its entry off; the log and its folder stay.  Such runs are counted.
-  void ExpectAllGone(const std::set<std::string>& named) {
+  // All that the log names is gone, and the uninstall entry; after a
+  // restart of Windows, which carries out the deletions the removal asked
+  // for, when it is the restart's to finish.
+  void ExpectAllGone(const std::set<std::string>& named, bool afterRestart) {
+    if (afterRestart) host::RestartWindows();
     const std::vector<std::string> now = Everything();
-    const std::string directory = std::string(machine::InstallFolder) + "\\";
     std::vector<std::string> left;
-    bool onlyLogAndFolder = true;
-    for (const std::string& thing : named) {
-      if (!Has(now, thing) || Scheduled(thing)) continue;
-      left.push_back(thing);
-      onlyLogAndFolder = onlyLogAndFolder && (thing == InstallLog || thing == directory);
-    }
-    if (listTookEntryOff && !left.empty() && onlyLogAndFolder && !Has(now, Entry)) {
-      ++logAndFolderLeft;
-      return;
-    }
+    for (const std::string& thing : named)
+      if (Has(now, thing)) left.push_back(thing);
     if (Has(now, Entry)) left.push_back(Entry);
     EXPECT_TRUE(left.empty()) << where << ": left behind\n" << Listing(left);
   }
 
-  // A removal that a fault stopped, started again from the list until it
-  // ends; afterwards all that the log names must be gone.
+  // A removal that a fault stopped, started again from the list, then
+  // Windows started again; afterwards all that the log names must be gone.
   void ExpectFinishedFromTheList(const std::set<std::string>& named) {
-    listTookEntryOff = false;
     if (Has(Everything(), Entry)) {
       std::string why;
       EXPECT_TRUE(RemoveFromTheList(why)) << where << ": " << why;
     }
-    ExpectAllGone(named);
+    ExpectAllGone(named, true);
   }
 
   // The promises of an installation run with a fault, from the machine as
@@ -277,23 +262,66 @@ class ToolSweep : public ToolMachine {
       for (const host::Box& box : NewBoxes()) success = success || box.text == RemovalSuccess;
       ExpectTakenOnlyWhatTheLogNames(before, named);
       if (success) {
-        ExpectAllGone(named);
+        ExpectAllGone(named, false);
       }
       ExpectFinishedFromTheList(named);
       return outcome;
     });
-    std::printf("[sweep] %s: %llu runs stopped once the installed tool was gone, which left "
-                "its log and folder\n",
-                name.c_str(), static_cast<unsigned long long>(logAndFolderLeft));
   }
 
-  bool listTookEntryOff = false;   // its program was gone
-  std::uint64_t logAndFolderLeft = 0;  // runs that left them, see ExpectAllGone
   std::string where;
   std::string failedCall;  // the name of the call where the fault was placed
   host::Fault placedFault = host::Fault::None;
   std::uint64_t placedCall = 0;
 };
+
+// A removal stopped once the install log was gone, finished from the list
+// of installed programs: the hand-off copies only the tool, and the copy
+// takes the tool, the install folder and the uninstall entry.  Each call of
+// both processes fails in turn; then the list, and a restart of Windows.
+TEST_F(ToolSweep, FinishingARemovalStoppedOnceItsLogWasGone) {
+  sweep::Sweep("finishing from the list", AllFaults, [&](host::Fault fault, std::uint64_t call) {
+    Restart();
+    Install(os::IdYes);
+    NewBoxes();
+    const std::set<std::string> named = NamedByLog();
+    // where the removal stopped: all but the tool and its folder gone, the
+    // folder noted for deletion at the next start
+    std::vector<std::string> byLength(named.begin(), named.end());
+    std::sort(byLength.begin(), byLength.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (std::string thing : byLength) {
+      if (thing.compare(0, 5, "HKLM\\") == 0) continue;
+      if (thing.back() == '\\') thing.pop_back();
+      if (thing == machine::Tool || thing == machine::InstallFolder) continue;
+      std::error_code ignored;
+      std::filesystem::remove(host::HostPath(thing), ignored);
+    }
+    EXPECT_TRUE(os::MoveFileExA(machine::InstallFolder, os::MovefileDelayUntilReboot));
+    const std::vector<std::string> before = Everything();
+    host::SetModuleFileName(machine::Tool);
+    host::AnswerBoxes({os::IdYes});
+    Place(fault, call);
+    sweep::Ended ended = RunToolProcess(Quoted(machine::Tool));
+    if (ended.completed && !host::Processes().empty()) {
+      EXPECT_EQ(ended.leftOpen, 0u);
+      host::BecomeProcess(host::Processes().back());
+      ended = RunToolProcess(host::Processes().back().commandLine);
+    }
+    const sweep::Outcome outcome = Placed();
+    if (ended.completed) {
+      EXPECT_EQ(ended.leftOpen, 0u) << where;
+    }
+    bool success = false;
+    for (const host::Box& box : NewBoxes()) success = success || box.text == RemovalSuccess;
+    ExpectTakenOnlyWhatTheLogNames(before, named);
+    if (success) {
+      ExpectAllGone(named, false);
+    }
+    ExpectFinishedFromTheList(named);
+    return outcome;
+  });
+}
 
 TEST_F(ToolSweep, AFirstInstallation) {
   sweep::Sweep("first /INSTALL", AllFaults, [&](host::Fault fault, std::uint64_t call) {

@@ -501,6 +501,81 @@ TEST_F(RemovalHandOff, AnsweredYesHandsTheRemovalToACopyInAFolderOfItsOwn) {
   EXPECT_FALSE(host::Exists(machine::InstallFolder));
 }
 
+struct StoppedCase {
+  const char* label;
+  bool on9x;
+  std::string left;   // another file left in the install folder; empty: none
+  bool oldLogCopy;    // a log copy of an earlier removal lies in TEMP (9x)
+  bool started;       // the copy of the tool alone is started, and finishes
+};
+
+// A removal stopped once the install log was gone, started again from the
+// list: the tool is copied alone, as it is copied for any removal, and its
+// copy finishes the removal.  An installation that still holds other files
+// of the product (its log deleted by hand) is not taken apart so: nothing
+// starts, as before.
+TEST_F(RemovalHandOff, ARemovalStoppedOnceItsLogWasGoneHandsOffTheToolAlone) {
+  const std::string diar = std::string(machine::InstallFolder) + "\\DIAR.TXT";
+  const StoppedCase cases[] = {
+      {"only the tool left", false, "", false, true},
+      {"the user's reminders left too", false, diar, false, true},
+      {"the log deleted by hand", false, machine::InstallFolder + std::string("\\DV2.EXE"), false,
+       false},
+      {"9x: only the tool left", true, "", false, true},
+      {"9x: an old log copy in TEMP", true, "", true, true},
+      {"9x: the log deleted by hand", true, machine::InstallFolder + std::string("\\DV.EXE"), false,
+       false},
+  };
+  for (const StoppedCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Restart();
+    if (c.on9x) {
+      host::SetVersion(Windows98);
+      host::WithoutCalls(NewerCalls);
+    }
+    Installed();
+    // where the removal stopped: the install folder holds the tool alone
+    for (const auto& file : machine::ShippedFiles()) {
+      if (file.first != "REMOVE.EXE") {
+        ASSERT_TRUE(os::DeleteFileA(std::string(machine::InstallFolder) + "\\" + file.first));
+      }
+    }
+    ASSERT_TRUE(os::DeleteFileA(InstallLog));
+    if (!c.left.empty()) host::PutFile(c.left, "kept");
+    if (c.oldLogCopy) host::PutFile(LogCopy, "F" + diar + "\r\n");
+    StartRemovalAnswering(os::IdYes);
+    if (!c.started) {
+      ExpectConfirmationThen({CannotStart});
+      EXPECT_TRUE(host::Processes().empty());
+      EXPECT_TRUE(Registered());
+      continue;
+    }
+    ExpectConfirmationThen({});
+    ASSERT_EQ(host::Processes().size(), 1u);
+    const host::Process started = host::Processes()[0];
+    EXPECT_EQ(started.programBytes, File(machine::Tool));
+    const std::string logCopy = FolderOfFile(started.program) + "\\~REMOVE.DAT";
+    EXPECT_EQ(File(logCopy), "<none>");
+    std::vector<std::string> scheduled = {started.program};
+    if (!c.on9x) scheduled.push_back(FolderOfFile(started.program));
+    EXPECT_EQ(host::DeletionsAtRestart(), scheduled);
+    RunStartedProcess();
+    const std::vector<host::Box> boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.left.empty() ? RemovalSuccess
+                                            : Cp("Odinstalace dokončena – některé soubory či "
+                                                 "složky však bohužel nebylo možno odstranit."));
+    EXPECT_EQ(File(machine::Tool), "<none>");
+    EXPECT_EQ(host::Exists(machine::InstallFolder), !c.left.empty());
+    // with the folder left, the entry stays for the list to take off, as
+    // after any removal that could not take the folder
+    EXPECT_EQ(Registered(), !c.left.empty());
+    if (!c.left.empty()) {
+      EXPECT_EQ(File(c.left), "kept");
+    }
+  }
+}
+
 struct AttackCase {
   const char* label;
   std::function<void(const std::string& firstFolder)> attack;

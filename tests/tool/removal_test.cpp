@@ -71,6 +71,10 @@ class Removal : public ToolMachine {
   }
 
   static bool EntryThere() { return Value(os::HkeyLocalMachine, TestKey, "x") != "<none>"; }
+
+  static bool Has(const std::vector<std::string>& things, const std::string& thing) {
+    return std::find(things.begin(), things.end(), thing) != things.end();
+  }
 };
 
 struct LogCase {
@@ -448,6 +452,139 @@ TEST_F(Removal, TheInstallDirectoryGoesEvenWhenItWasTheCurrentDirectory) {
                    }()),
             Success);
   EXPECT_FALSE(host::Exists(Folder));
+}
+
+// The whole log of an installation: the install directory, Docs and the
+// manual, and every file the distribution put there.
+std::string WholeLog() {
+  std::string log = "D" + Folder + "\r\nD" + Docs + "\r\nF" + Manual + "\r\n";
+  for (const auto& file : machine::ShippedFiles()) log += "F" + Folder + "\\" + file.first + "\r\n";
+  return log + "F" + machine::InstallLog + "\r\n";
+}
+
+struct LastItemsCase {
+  const char* label;
+  std::string held;  // a file that another program holds open, so that it
+                     // cannot be deleted; empty for none
+  std::string extra;  // a file the log does not name; empty for none
+  std::vector<std::string> left;  // of the log, the tool, the folder, the entry
+  bool scheduled;  // the folder is noted for deletion at the next start
+};
+
+// The log, the installed tool and the install folder go after everything
+// else, in this order, each only once the one before is gone, and the
+// uninstall entry last; before them the folder, and only the folder, is
+// noted for deletion at the next start of Windows.  A removal stopped at
+// any point thus leaves either the tool and its log for the list to start
+// again, or the tool alone for it to finish, or an empty folder that goes
+// at that start.
+TEST_F(Removal, TheLogTheToolAndTheFolderGoLastInThisOrder) {
+  const std::string log = machine::InstallLog, tool = machine::Tool;
+  const std::string entry = "the entry";
+  const LastItemsCase cases[] = {
+      {"nothing in the way", "", "", {}, true},
+      {"another line fails", Rtf, "", {log, tool, Folder, entry}, false},
+      {"the log cannot go", log, "", {log, tool, Folder, entry}, true},
+      {"the tool cannot go", tool, "", {tool, Folder, entry}, true},
+      {"the folder holds the user's file", "", Folder + "\\DIAR.TXT", {Folder, entry}, true},
+  };
+  for (const LastItemsCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Again();
+    // deleted by path, which a file held open stops
+    host::WithoutCalls({"GetFinalPathNameByHandleA", "SetFileInformationByHandle"});
+    if (!c.extra.empty()) host::PutFile(c.extra, "Denne\r\n");
+    const std::string bytes = WholeLog();
+    host::PutFile(LogCopy, bytes);
+    host::PutFile(machine::InstallLog, bytes);
+    os::Handle held = os::InvalidHandle;
+    if (!c.held.empty()) {
+      held = os::CreateFileA(c.held, os::GenericRead, os::FileShareRead, os::OpenExisting,
+                             os::FileAttributeNormal);
+      ASSERT_NE(held, os::InvalidHandle);
+    }
+    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, "", ""});
+    ToolMain();
+    if (held != os::InvalidHandle) os::CloseHandle(held);
+    const std::vector<host::Box> boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.left.empty() ? Success : Failure);
+    std::vector<std::string> left;
+    for (const std::string& thing : {log, tool, Folder})
+      if (host::Exists(thing)) left.push_back(thing);
+    if (EntryThere()) left.push_back(entry);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(host::DeletionsAtRestart(),
+              c.scheduled ? std::vector<std::string>{Folder} : std::vector<std::string>{});
+    // the restart takes the folder only when it is empty
+    host::RestartWindows();
+    if (!c.extra.empty()) {
+      EXPECT_EQ(File(c.extra), "Denne\r\n");
+    }
+  }
+}
+
+struct FinishingCase {
+  const char* label;
+  bool installLog;  // the install log is there
+  bool logCopy;     // a log copy is beside the removal copy
+  std::string left;  // another file left in the install folder; empty: none
+  std::string box;
+  bool finishes;  // the tool, the folder when empty, and the entry go
+};
+
+// Started from the list after a removal that was stopped once the install
+// log was gone, the hand-off copies only the tool, and the copy finishes:
+// the installed tool, the install folder and the uninstall entry, nothing
+// else.  Only where the system finds neither log, nor any other of the
+// product's files: a log copy without the install log, or the reverse, is
+// refused as ever, and so is an installation whose log was deleted by hand.
+TEST_F(Removal, ARemovalStoppedOnceItsLogWasGoneIsFinished) {
+  const std::string missing = "Nenalezen soubor " + LogCopy + "!";
+  const std::string diar = Folder + "\\DIAR.TXT";
+  const FinishingCase cases[] = {
+      {"only the tool left", false, false, "", Success, true},
+      {"the user's reminders left", false, false, diar, Failure, true},
+      {"a file the product never had", false, false, Manual, Failure, true},
+      {"the log deleted by hand from an installation", false, false, Exe, missing, false},
+      {"a manual of the product left", false, false, Folder + "\\DV.RTF", missing, false},
+      {"the install log without a log copy", true, false, "", missing, false},
+      {"a log copy without the install log", false, true, "", missing, false},
+  };
+  for (const FinishingCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Again();
+    // all that the log named is gone, but the tool and its folder
+    for (const auto& file : machine::ShippedFiles())
+      if (file.first != "REMOVE.EXE") os::DeleteFileA(Folder + "\\" + file.first);
+    if (c.left != Manual) {
+      os::DeleteFileA(Manual);
+      os::RemoveDirectoryA(Docs);
+    }
+    if (!c.left.empty()) host::PutFile(c.left, "kept");
+    if (c.installLog) host::PutFile(machine::InstallLog, "F" + Rtf + "\r\n");
+    if (c.logCopy) host::PutFile(LogCopy, "F" + Rtf + "\r\n");
+    const std::vector<std::string> before = Everything();
+    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, "", ""});
+    ToolMain();
+    const std::vector<host::Box> boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.box);
+    // what went: the finishing run's own items at most
+    std::vector<std::string> gone;
+    for (const std::string& thing : before)
+      if (!Has(Everything(), thing)) gone.push_back(thing);
+    std::vector<std::string> expected;
+    if (c.finishes) {
+      expected.push_back(machine::Tool);
+      if (c.left.empty()) expected.push_back(Folder + "\\");
+      if (c.left.empty()) expected.push_back("HKLM\\" + TestKey);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(gone, expected);
+    EXPECT_EQ(host::DeletionsAtRestart(),
+              c.finishes ? std::vector<std::string>{Folder} : std::vector<std::string>{});
+  }
 }
 
 TEST_F(Removal, ItWaitsBeforeItBegins) {

@@ -69,8 +69,10 @@ TEST_F(WholeLife, InstalledTwiceThenRemoved) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Everything(), expected);
   EXPECT_EQ(File(Wininit), "<none>");
-  // and the system deletes the copies and their folder when it next starts
-  EXPECT_EQ(host::DeletionsAtRestart(), (std::vector<std::string>{removalCopy, logCopy, folder}));
+  // and the system deletes the copies and their folder when it next starts,
+  // and the install directory, had the removal not taken it
+  EXPECT_EQ(host::DeletionsAtRestart(),
+            (std::vector<std::string>{removalCopy, logCopy, folder, machine::InstallFolder}));
 }
 
 TEST_F(WholeLife, RemovedFromADirectoryWithAForeignFile) {
@@ -91,6 +93,10 @@ TEST_F(WholeLife, RemovedFromADirectoryWithAForeignFile) {
   EXPECT_EQ(File(std::string(machine::InstallFolder) + "\\DIAR.TXT"), "Denne\r\n");
   EXPECT_FALSE(host::Exists(machine::Tool));
   EXPECT_FALSE(host::Exists(machine::StartMenu));
+  // the folder noted for deletion at the next start keeps it, since it
+  // holds his file
+  host::RestartWindows();
+  EXPECT_EQ(File(std::string(machine::InstallFolder) + "\\DIAR.TXT"), "Denne\r\n");
 }
 
 // A removal cut off part way, or one whose copy refuses its log, leaves the
