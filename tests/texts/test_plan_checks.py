@@ -61,6 +61,7 @@ VERSES = [
     ("19", "3", "2", "(3:3) Nebudeme se báti, byť se pak i země podvrátila,"),
     ("19", "3", "3", "(3:4) A zpřevracely se hory do prostřed moře."),
     ("19", "4", "1", "Nun Svíce nohám mým slovo tvé, a světlo stezce mé."),
+    ("40", "2", "2", "Totiž, vyznáš-li ústy svými Pána Ježíše, spasen budeš."),
     ("40", "2", "1", "A Slovo tělo učiněno jest, (a viděli jsme slávu jeho,) plné milosti."),
     # verses of one chapter: two neighbours that say one thing, one far off
     # that says it again, and a neighbour that says another
@@ -208,6 +209,8 @@ class PlanChecks(unittest.TestCase):
              "Svíce nohám mým slovo tvé, a světlo stezce mé. (Žalm 4,1)"),
             ("words in parentheses without them", "Mat 2,1\t-A ()",
              "Slovo tělo učiněno jest, a viděli jsme slávu jeho, plné milosti. (Mat 2,1)"),
+            ("a leading particle and its comma dropped", "Mat 2,2\t-Totiž",
+             "Vyznáš-li ústy svými Pána Ježíše, spasen budeš. (Mat 2,2)"),
         ]
         for name, line, expected in cases:
             with self.subTest(name):

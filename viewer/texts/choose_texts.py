@@ -106,9 +106,10 @@ TEXTS_NAME = "%d.txt"
 DEFAULT_BIBLE = os.path.join(os.path.dirname(ROOT), "shared", "bible")
 
 # leading words that may be dropped: conjunctions and particles that tie a
-# verse to the one before it
+# verse to the one before it ("Totiž", "that is", which only opens what follows)
 CONJUNCTIONS = ("A", "I", "Ale", "Aleť", "Nebo", "Neboť", "Protož", "Protožť", "Pročež",
-                "Však", "Všakť", "Avšak", "Tedy", "Takž", "Nýbrž", "Než", "Tehdy", "Potom")
+                "Však", "Všakť", "Avšak", "Tedy", "Takž", "Nýbrž", "Než", "Tehdy", "Potom",
+                "Totiž")
 # words that cannot begin a sentence, so no conjunction is dropped before them:
 # enclitic pronouns and forms of "to be", and "že" that opens a dependent clause
 NOT_FIRST = ("se", "si", "jest", "jsem", "jsi", "jsme", "jste", "jsou", "by", "bych",
