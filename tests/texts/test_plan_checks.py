@@ -54,6 +54,8 @@ VERSES = [
     ("19", "2", "7", "Chvalte jméno jeho."),
     ("19", "2", "8", "Dobrý jest Pán;"),
     ("19", "2", "9", "Věčné jest milosrdenství jeho."),
+    ("19", "2", "10", "Pamatuje na milosrdenství své,"),
+    ("19", "2", "11", "(Jakož mluvil k otcům našim) až na věky."),
     # a psalm whose verses carry the numbers of the Czech Bibles, its title
     # before the first
     ("19", "3", "1", "Přednímu kantoru, píseň. (3:2) Útočiště naše i síla, ve všelikém "
@@ -188,6 +190,8 @@ class PlanChecks(unittest.TestCase):
              "Zpívejte všickni: Chvalte jméno jeho. (Žalm 2,6-7)"),
             ("after a semicolon", "Žalm 2,8-9\t",
              "Dobrý jest Pán; věčné jest milosrdenství jeho. (Žalm 2,8-9)"),
+            ("a verse that opens with words in parentheses, after a comma", "Žalm 2,10-11\t()",
+             "Pamatuje na milosrdenství své, jakož mluvil k otcům našim až na věky. (Žalm 2,10-11)"),
             ("a range over several joins", "Žalm 2,2-5\t",
              "Na pastvách zelených pase mne, k vodám tichým mne přivodí. Duši mou "
              "občerstvuje, Hospodin vede mne stezkami. (Žalm 2,2-5)"),

@@ -318,9 +318,11 @@ def join_verses(verses):
     name."""
     out = verses[0]
     for verse in verses[1:]:
-        first = verse.split(" ")[0]
+        # a verse may open with words in parentheses: the word inside counts
+        start = len(verse) - len(verse.lstrip("("))
+        first = verse[start:].split(" ")[0]
         if out.rstrip(")")[-1:] not in SENTENCE_END + ":" and not is_name(first):
-            verse = verse[:1].lower() + verse[1:]
+            verse = verse[:start] + verse[start:start + 1].lower() + verse[start + 1:]
         out += " " + verse
     return out
 
