@@ -445,27 +445,34 @@ def parse_place(place):
     return book, chapter, first, last
 
 
-def read_doublets(path=DOUBLETS):
-    """The lines of the table of sayings in more than one place: [(name,
-    [(abbreviation, chapter, first, last)])]."""
-    groups = []
+def table_rows(path):
+    """The rows of one of the project's tables below their header line, as
+    (line number, tab-separated fields); blank lines and "#" comments are
+    no rows."""
     header = False
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             line = line.rstrip("\n")
             if line.strip() == "" or line.startswith("#"):
                 continue
-            fields = line.split("\t")
             if not header:
                 header = True
                 continue
-            try:
-                places = [parse_place(p) for p in fields[1:]]
-            except PlanError as e:
-                raise PlanError("%s:%d: %s" % (path, number, e))
-            if len(places) < 2:
-                raise PlanError("%s:%d: a saying needs two places or more" % (path, number))
-            groups.append((fields[0], places))
+            yield number, line.split("\t")
+
+
+def read_doublets(path=DOUBLETS):
+    """The lines of the table of sayings in more than one place: [(name,
+    [(abbreviation, chapter, first, last)])]."""
+    groups = []
+    for number, fields in table_rows(path):
+        try:
+            places = [parse_place(p) for p in fields[1:]]
+        except PlanError as e:
+            raise PlanError("%s:%d: %s" % (path, number, e))
+        if len(places) < 2:
+            raise PlanError("%s:%d: a saying needs two places or more" % (path, number))
+        groups.append((fields[0], places))
     return groups
 
 
@@ -778,23 +785,14 @@ def overlap_report(other_name, figures):
 def read_best_loved(path=BEST_LOVED):
     """The verses learned by heart: [(reference, year that is to carry it)]."""
     listed = []
-    header = False
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.rstrip("\n")
-            if line.strip() == "" or line.startswith("#"):
-                continue
-            if not header:
-                header = True
-                continue
-            fields = line.split("\t")
-            try:
-                parse_reference(fields[0])
-                year = int(fields[1])
-            except (PlanError, IndexError, ValueError) as e:
-                raise PlanError("%s:%d: %s" % (path, number, e if isinstance(e, PlanError) else
-                                               "expected reference, year and opening"))
-            listed.append((fields[0], year))
+    for number, fields in table_rows(path):
+        try:
+            parse_reference(fields[0])
+            year = int(fields[1])
+        except (PlanError, IndexError, ValueError) as e:
+            raise PlanError("%s:%d: %s" % (path, number, e if isinstance(e, PlanError) else
+                                           "expected reference, year and opening"))
+        listed.append((fields[0], year))
     return listed
 
 
