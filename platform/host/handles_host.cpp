@@ -73,42 +73,36 @@ namespace host {
 
 // ---- What the other parts use ------------------------------------------------
 
-// Some handle has the file open (none of ours allows deleting it meanwhile).
-bool IsOpen(const struct stat& info) {
+// Some handle has the item open, asking for any of `access` (whatever it
+// asks for when 0), without letting others do what `share` allows.
+bool IsOpenWithout(const struct stat& info, std::uint32_t share, std::uint32_t access) {
   for (const auto& open : Fs().files)
-    if (open.second.device == info.st_dev && open.second.inode == info.st_ino) return true;
+    if (open.second.device == info.st_dev && open.second.inode == info.st_ino &&
+        (access == 0 || (open.second.access & access)) && !(open.second.share & share))
+      return true;
   return false;
 }
 
+// Some handle has the file open (none of ours allows deleting it meanwhile).
+bool IsOpen(const struct stat& info) { return IsOpenWithout(info, 0, 0); }
+
 // Some handle has the file open without letting others read it.
 bool IsOpenWithoutSharedReading(const struct stat& info) {
-  for (const auto& open : Fs().files)
-    if (open.second.device == info.st_dev && open.second.inode == info.st_ino &&
-        !(open.second.share & os::FileShareRead))
-      return true;
-  return false;
+  return IsOpenWithout(info, os::FileShareRead, 0);
 }
 
 // Some handle has the file open without letting others write it.
 bool IsOpenWithoutSharedWriting(const struct stat& info) {
-  for (const auto& open : Fs().files)
-    if (open.second.device == info.st_dev && open.second.inode == info.st_ino &&
-        !(open.second.share & os::FileShareWrite))
-      return true;
-  return false;
+  return IsOpenWithout(info, os::FileShareWrite, 0);
 }
 
 // Some handle has the item open without letting others delete it, which
 // renaming it needs; a handle opened for the item's attributes alone takes
 // part in no sharing and denies nothing.
 bool IsOpenWithoutSharedDeleting(const struct stat& info) {
-  const std::uint32_t sharing = os::GenericRead | os::GenericWrite | os::Delete |
-                                os::FileListDirectory | os::FileTraverse;
-  for (const auto& open : Fs().files)
-    if (open.second.device == info.st_dev && open.second.inode == info.st_ino &&
-        (open.second.access & sharing) && !(open.second.share & os::FileShareDelete))
-      return true;
-  return false;
+  return IsOpenWithout(info, os::FileShareDelete,
+                       os::GenericRead | os::GenericWrite | os::Delete | os::FileListDirectory |
+                           os::FileTraverse);
 }
 
 std::size_t OpenFileCount() { return Fs().files.size() + Fs().finds.size(); }

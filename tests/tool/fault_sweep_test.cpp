@@ -237,6 +237,24 @@ class ToolSweep : public ToolMachine {
     return outcome;
   }
 
+  // The promises of a removal run that a fault may have stopped: every
+  // handle closed if it ended; nothing taken that the log does not name;
+  // all gone after a success box; and all gone once it is started again
+  // from the list.
+  void CheckRemoval(const sweep::Ended& ended, const std::vector<std::string>& before,
+                    const std::set<std::string>& named) {
+    if (ended.completed) {
+      EXPECT_EQ(ended.leftOpen, 0u) << where;
+    }
+    bool success = false;
+    for (const host::Box& box : NewBoxes()) success = success || box.text == RemovalSuccess;
+    ExpectTakenOnlyWhatTheLogNames(before, named);
+    if (success) {
+      ExpectAllGone(named, false);
+    }
+    ExpectFinishedFromTheList(named);
+  }
+
   // The removal copy on the log of a real installation, on a system
   // without these calls.
   void SweepTheRemovalCopy(const std::string& name, const std::vector<std::string>& missing) {
@@ -255,16 +273,7 @@ class ToolSweep : public ToolMachine {
       Place(fault, call);
       const sweep::Ended ended = RunToolProcess(host::Processes().back().commandLine);
       const sweep::Outcome outcome = Placed();
-      if (ended.completed) {
-        EXPECT_EQ(ended.leftOpen, 0u) << where;
-      }
-      bool success = false;
-      for (const host::Box& box : NewBoxes()) success = success || box.text == RemovalSuccess;
-      ExpectTakenOnlyWhatTheLogNames(before, named);
-      if (success) {
-        ExpectAllGone(named, false);
-      }
-      ExpectFinishedFromTheList(named);
+      CheckRemoval(ended, before, named);
       return outcome;
     });
   }
@@ -309,16 +318,7 @@ TEST_F(ToolSweep, FinishingARemovalStoppedOnceItsLogWasGone) {
       ended = RunToolProcess(host::Processes().back().commandLine);
     }
     const sweep::Outcome outcome = Placed();
-    if (ended.completed) {
-      EXPECT_EQ(ended.leftOpen, 0u) << where;
-    }
-    bool success = false;
-    for (const host::Box& box : NewBoxes()) success = success || box.text == RemovalSuccess;
-    ExpectTakenOnlyWhatTheLogNames(before, named);
-    if (success) {
-      ExpectAllGone(named, false);
-    }
-    ExpectFinishedFromTheList(named);
+    CheckRemoval(ended, before, named);
     return outcome;
   });
 }
