@@ -12,7 +12,7 @@ namespace {
 // The uninstall entry's command: the installed tool without arguments.  The
 // path is quoted, so that the system's list of installed programs can never
 // start "C:\Program.exe" in its stead.
-const char UninstallCommand[] = "\"" INSTALL_FOLDER_TEXT "\\REMOVE.EXE\"";
+const char UninstallCommand[] = "\"" INSTALLED_TOOL_TEXT "\"";
 
 const char ProgramsFolder[] = "programs";
 const char StartupFolder[] = "startup";
@@ -127,7 +127,7 @@ void InstallMain() {
     return;
   }
   const bool registered = RegisterProduct();
-  bool success = OpenInstallLog(Installed(InstallLogName), true) && registered;
+  bool success = OpenInstallLog(InstallLogPath, true) && registered;
   if (LoggingOn) LogInstalledFiles();
   success = CopyStartMenuShortcuts() && success;
   success = CopyStartupShortcutIfWanted() && success;

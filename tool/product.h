@@ -12,8 +12,11 @@ inline const char ProductName[] = "Orvola";
 #define INSTALL_FOLDER_TEXT "C:\\Program Files\\Orvola"
 inline const char InstallFolder[] = INSTALL_FOLDER_TEXT;
 
-// The install log, which the installation writes in the install directory.
-inline const char InstallLogName[] = "REMOVE.DAT";
+// The installed tool, which the list of installed programs starts, and the
+// install log, which the installation writes beside it.
+#define INSTALLED_TOOL_TEXT INSTALL_FOLDER_TEXT "\\REMOVE.EXE"
+inline const char InstalledToolPath[] = INSTALLED_TOOL_TEXT;
+inline const char InstallLogPath[] = INSTALL_FOLDER_TEXT "\\REMOVE.DAT";
 
 // The product's files in the install directory, as the log lists them.
 inline const char* const InstalledFiles[] = {

@@ -82,7 +82,7 @@ std::vector<std::string> LogLines(const std::string& bytes, bool whole) {
 // copied from (its beginning, when reading the copy broke off).
 bool IsCopyOfInstalledLog(const std::string& bytes, bool whole) {
   std::string installed;
-  if (!ReadWholeFile(std::string(InstallFolder) + "\\" + InstallLogName, installed))
+  if (!ReadWholeFile(InstallLogPath, installed))
     return false;
   return whole ? installed == bytes
                : installed.size() >= bytes.size() && installed.compare(0, bytes.size(), bytes) == 0;
@@ -143,10 +143,9 @@ bool RemoveOwnUninstallEntry() {
 int ToolItselfRank(const std::string& line) {
   if (line.size() < 2) return -1;
   const std::string path = line.substr(1);
-  const std::string directory = InstallFolder;
-  if (line[0] == 'F' && SameIgnoringAsciiCase(path, directory + "\\" + InstallLogName)) return 0;
-  if (line[0] == 'F' && SameIgnoringAsciiCase(path, directory + "\\REMOVE.EXE")) return 1;
-  if (line[0] == 'D' && SameIgnoringAsciiCase(path, directory)) return 2;
+  if (line[0] == 'F' && SameIgnoringAsciiCase(path, InstallLogPath)) return 0;
+  if (line[0] == 'F' && SameIgnoringAsciiCase(path, InstalledToolPath)) return 1;
+  if (line[0] == 'D' && SameIgnoringAsciiCase(path, InstallFolder)) return 2;
   return -1;
 }
 
@@ -227,16 +226,16 @@ bool FinishesAStoppedRemoval(const std::string& logPath) {
 // What the finishing removal acts on: the installed tool and the install
 // folder, as the install log listed them.
 std::vector<std::string> WhatFinishingTakes() {
-  return {std::string("D") + InstallFolder, std::string("F") + InstallFolder + "\\REMOVE.EXE"};
+  return {std::string("D") + InstallFolder, std::string("F") + InstalledToolPath};
 }
 
 }  // namespace
 
 bool OnlyTheToolIsLeft() {
-  const std::string tool = std::string(InstallFolder) + "\\REMOVE.EXE";
   for (const char* file : InstalledFiles) {
     const std::string path = InstallFolder + std::string(file);
-    if (!SameIgnoringAsciiCase(path, tool) && LookFor(path) != Found::Nothing) return false;
+    if (!SameIgnoringAsciiCase(path, InstalledToolPath) && LookFor(path) != Found::Nothing)
+      return false;
   }
   return true;
 }

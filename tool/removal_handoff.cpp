@@ -71,8 +71,8 @@ bool StartCopy(const RemovalCopies& copies) {
 // Whether the tool, started from the install folder, is to hand off a
 // removal that was stopped once the install log was gone: only the tool is
 // left of the product's files there.  Its copy then finishes the removal.
-bool FinishesAStoppedRemoval(const std::string& installLog) {
-  return SameIgnoringAsciiCase(installLog, std::string(InstallFolder) + "\\" + InstallLogName) &&
+bool HandsOffTheToolAlone(const std::string& installLog) {
+  return SameIgnoringAsciiCase(installLog, InstallLogPath) &&
          OnlyTheToolIsLeft();
 }
 
@@ -130,7 +130,7 @@ std::string MakeRemovalFolder() {
 // anything already of that name.  Without the install log (a removal
 // stopped once it was gone) only the tool is copied, and the copy finishes.
 bool HandOffThroughOwnFolder(const std::string& program, const std::string& installLog) {
-  const bool finishing = FinishesAStoppedRemoval(installLog);
+  const bool finishing = HandsOffTheToolAlone(installLog);
   const std::string folder = MakeRemovalFolder();
   if (folder.empty()) return false;
   const RemovalCopies copies = CopiesAt(folder + RemovalBaseName);
@@ -207,7 +207,7 @@ bool HandOffThroughTemp(const std::string& program, const std::string& installLo
   // the log is copied whatever the program's copy gave; without the install
   // log (a removal stopped once it was gone) an old copy is deleted, and the
   // removal copy finishes
-  const bool finishing = FinishesAStoppedRemoval(installLog);
+  const bool finishing = HandsOffTheToolAlone(installLog);
   const bool logCopied = !base.empty() && !finishing && CopyIntoTemp(installLog, copies.log);
   const os::Handle heldLog = logCopied ? HoldCopyOf(copies.log, installLog) : os::InvalidHandle;
   const bool logReady =
