@@ -193,7 +193,6 @@ bool ReadFile(Handle file, void* buffer, std::uint32_t size, std::uint32_t& read
   read = 0;
   if (host::FailsNow("ReadFile", host::ErrorReadFault)) return false;
   HandleState& fs = Fs();
-  read = 0;
   auto open = fs.files.find(file);
   if (open == fs.files.end() || !(open->second.access & GenericRead)) return false;
   OpenFile& f = open->second;
@@ -217,7 +216,6 @@ bool WriteFile(Handle file, const void* buffer, std::uint32_t size, std::uint32_
   written = 0;
   if (host::FailsNow("WriteFile", host::ErrorDiskFull)) return false;
   HandleState& fs = Fs();
-  written = 0;
   auto open = fs.files.find(file);
   if (open == fs.files.end() || !(open->second.access & GenericWrite)) return false;
   OpenFile& f = open->second;

@@ -83,10 +83,6 @@ class ToolSweep : public ToolMachine {
     return named;
   }
 
-  static bool Has(const std::vector<std::string>& things, const std::string& thing) {
-    return std::find(things.begin(), things.end(), thing) != things.end();
-  }
-
   // What is there now and was not before, less what the removal leaves for
   // the system to delete at its next start (its copies and their folder,
   // WININIT.INI).
@@ -154,11 +150,8 @@ class ToolSweep : public ToolMachine {
     EXPECT_TRUE(Has(now, OtherEntry)) << where;
   }
 
-  // All that the log names is gone, and the uninstall entry; after a
-  // restart of Windows, which carries out the deletions the removal asked
-  // for, when it is the restart's to finish.
-  void ExpectAllGone(const std::set<std::string>& named, bool afterRestart) {
-    if (afterRestart) host::RestartWindows();
+  // All that the log names is gone, and the uninstall entry.
+  void ExpectAllGone(const std::set<std::string>& named) {
     const std::vector<std::string> now = Everything();
     std::vector<std::string> left;
     for (const std::string& thing : named)
@@ -174,7 +167,9 @@ class ToolSweep : public ToolMachine {
       std::string why;
       EXPECT_TRUE(RemoveFromTheList(why)) << where << ": " << why;
     }
-    ExpectAllGone(named, true);
+    // Windows carries out the deletions the removal asked of its next start
+    host::RestartWindows();
+    ExpectAllGone(named);
   }
 
   // The promises of an installation run with a fault, from the machine as
@@ -250,7 +245,7 @@ class ToolSweep : public ToolMachine {
     for (const host::Box& box : NewBoxes()) success = success || box.text == RemovalSuccess;
     ExpectTakenOnlyWhatTheLogNames(before, named);
     if (success) {
-      ExpectAllGone(named, false);
+      ExpectAllGone(named);
     }
     ExpectFinishedFromTheList(named);
   }

@@ -59,7 +59,7 @@ class Removal : public ToolMachine {
   std::string Remove(const std::string& log) {
     host::PutFile(LogCopy, log);
     host::PutFile(machine::InstallLog, log);
-    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, "", ""});
+    BecomeTheRemovalCopy();
     ToolMain();
     const std::vector<host::Box> boxes = NewBoxes();
     EXPECT_EQ(boxes.size(), 1u);
@@ -70,11 +70,12 @@ class Removal : public ToolMachine {
     return boxes[0].text;
   }
 
-  static bool EntryThere() { return Value(os::HkeyLocalMachine, TestKey, "x") != "<none>"; }
-
-  static bool Has(const std::vector<std::string>& things, const std::string& thing) {
-    return std::find(things.begin(), things.end(), thing) != things.end();
+  // The removal copy, started with "/REMOVE", is the running process.
+  static void BecomeTheRemovalCopy() {
+    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, "", ""});
   }
+
+  static bool EntryThere() { return Value(os::HkeyLocalMachine, TestKey, "x") != "<none>"; }
 };
 
 struct LogCase {
@@ -320,7 +321,7 @@ TEST_F(Removal, OlderSystemsDeleteByPath) {
 }
 
 TEST_F(Removal, WithoutItsLogNothingIsRemoved) {
-  host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, "", ""});
+  BecomeTheRemovalCopy();
   const std::vector<std::string> before = Everything();
   ToolMain();
   const std::vector<host::Box> boxes = NewBoxes();
@@ -421,7 +422,7 @@ TEST_F(Removal, ALogCopyThatIsNotTheInstallLogRemovesNothing) {
       host::WriteMeanwhile(LogCopy, c.rewrite, host::Moment::AfterClockReadings, c.rewriteAfter);
     }
     const std::vector<std::string> before = Everything();
-    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, "", ""});
+    BecomeTheRemovalCopy();
     ToolMain();
     const std::vector<host::Box> boxes = NewBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -503,7 +504,7 @@ TEST_F(Removal, TheLogTheToolAndTheFolderGoLastInThisOrder) {
                              os::FileAttributeNormal);
       ASSERT_NE(held, os::InvalidHandle);
     }
-    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, "", ""});
+    BecomeTheRemovalCopy();
     ToolMain();
     if (held != os::InvalidHandle) os::CloseHandle(held);
     const std::vector<host::Box> boxes = NewBoxes();
@@ -565,7 +566,7 @@ TEST_F(Removal, ARemovalStoppedOnceItsLogWasGoneIsFinished) {
     if (c.installLog) host::PutFile(machine::InstallLog, "F" + Rtf + "\r\n");
     if (c.logCopy) host::PutFile(LogCopy, "F" + Rtf + "\r\n");
     const std::vector<std::string> before = Everything();
-    host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, "", ""});
+    BecomeTheRemovalCopy();
     ToolMain();
     const std::vector<host::Box> boxes = NewBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -590,7 +591,7 @@ TEST_F(Removal, ARemovalStoppedOnceItsLogWasGoneIsFinished) {
 TEST_F(Removal, ItWaitsBeforeItBegins) {
   host::PutFile(LogCopy, "F" + Exe + "\r\n");
   host::PutFile(machine::InstallLog, "F" + Exe + "\r\n");
-  host::BecomeProcess(host::Process{"\"" + RemovalCopy + "\" /REMOVE", RemovalCopy, 0, "", ""});
+  BecomeTheRemovalCopy();
   // a second on the clock: with a millisecond a reading, 1001 readings
   const std::uint64_t before = host::ClockReadingCount();
   ToolMain();

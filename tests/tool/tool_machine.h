@@ -5,6 +5,7 @@
 // and another program's uninstall entry beside ours.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ class ToolMachine : public Sandbox {
   // Every file and directory on drive C: (directories end in "\"), and
   // every registry key, to compare the machine before and after.
   std::vector<std::string> Everything() const;
+  // Whether a list of Everything() holds the thing.
+  static bool Has(const std::vector<std::string>& things, const std::string& thing) {
+    return std::find(things.begin(), things.end(), thing) != things.end();
+  }
 
   // The boxes shown since the last call.
   std::vector<host::Box> NewBoxes();
